@@ -1,0 +1,48 @@
+// The application object (NSApplication) and its delegate: activation
+// policy, the main event loop, the event being handled, activation and
+// termination, and the system beep.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/Event.h"
+#include "platform/Workspace.h"
+
+namespace sipo {
+
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual void applicationDidFinishLaunching() {}
+    // Answers whether the platform should go on with its own handling.
+    virtual bool applicationShouldHandleReopen(bool hasVisibleWindows) {
+        (void)hasVisibleWindows;
+        return true;
+    }
+    virtual bool applicationShouldTerminate() { return true; }
+};
+
+class Application {
+public:
+    virtual ~Application() = default;
+
+    virtual void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) = 0;
+    virtual std::shared_ptr<ApplicationDelegate> delegate() const = 0;
+    virtual void setActivationPolicy(NSApplicationActivationPolicy policy) = 0;
+    virtual NSApplicationActivationPolicy activationPolicy() const = 0;
+    // Runs the main event loop; returns when the application terminates.
+    virtual void run() = 0;
+    // `currentEvent`: the event being handled, if any.
+    virtual std::optional<Event> currentEvent() const = 0;
+    // `activate`: the cooperative activation, which never forces.
+    virtual void activate() = 0;
+    virtual bool isActive() const = 0;
+    // `terminate:`: asks the delegate, then ends the main event loop.
+    virtual void terminate() = 0;
+    // Whether the application answers an action sent without a target.
+    virtual bool performAction(std::string_view selector) = 0;
+};
+
+}  // namespace sipo

@@ -1,0 +1,209 @@
+#include "platform/View.h"
+
+#include "platform/Platform.h"
+
+namespace sipo {
+
+void View::addSubview(std::shared_ptr<View> view) {
+    view->superview_ = this;
+    view->window_ = window_;
+    subviews_.push_back(std::move(view));
+    setNeedsDisplay();
+}
+
+Window* View::window() const {
+    for (const View* v = this; v; v = v->superview_) {
+        if (v->window_) return v->window_;
+    }
+    return nullptr;
+}
+
+void View::draw(GraphicsContext&, Rect) {}
+void View::mouseDown(const Event&) {}
+void View::rightMouseDown(const Event&) {}
+void View::mouseUp(const Event&) {}
+void View::rightMouseUp(const Event&) {}
+void View::mouseMoved(const Event&) {}
+void View::mouseDragged(const Event&) {}
+void View::keyDown(const Event&) {}
+
+void View::setNeedsDisplay() {
+    for (View* v = this; v; v = v->superview_) ++v->displayGeneration_;
+    if (Window* w = window(); w && hasPlatform()) platform().windows().windowChanged(*w);
+}
+
+void ImageView::setImage(ImageRef image) {
+    image_ = std::move(image);
+    setNeedsDisplay();
+}
+
+void ImageView::setSymbolImage(ImageRef image, ContentTransition transition) {
+    image_ = std::move(image);
+    lastTransition_ = transition;
+    ++transitionCount_;
+    setNeedsDisplay();
+}
+
+void ImageView::draw(GraphicsContext& context, Rect) {
+    if (!image_) return;
+    Size s = image_->size();
+    Rect b = bounds();
+    Rect target(b.midX() - s.width / 2, b.midY() - s.height / 2, s.width, s.height);
+    if (imageScaling != ImageScaling::none) target = b;
+    context.drawImage(*image_, target);
+}
+
+void LayoutConstraint::activateConstraints(const std::vector<LayoutConstraint>& constraints) {
+    // Centring is the only relation in use: it places the item's frame so that
+    // its centre matches the other view's on the constrained axis.
+    for (const auto& c : constraints) {
+        if (!c.item || !c.toItem) continue;
+        Size size = c.item->fittingSize();
+        Rect other = c.toItem == c.item->superview() ? c.toItem->bounds() : c.toItem->frame();
+        Rect f = c.item->frame();
+        if (f.size.width == 0 && f.size.height == 0) f.size = size;
+        if (c.attribute == Attribute::centerX) f.origin.x = other.midX() - f.width() / 2;
+        if (c.attribute == Attribute::centerY) f.origin.y = other.midY() - f.height() / 2;
+        c.item->setFrame(f);
+    }
+}
+
+Window::Window(Rect contentRect, NSWindowStyleMask style, NSBackingStoreType, bool, bool isPanel)
+    : styleMask_(style), isPanel_(isPanel), frame_(contentRect) {
+    contentView_ = std::make_shared<View>(Rect(0, 0, contentRect.width(), contentRect.height()));
+    adopt(*contentView_);
+    windowNumber_ = platform().windows().attach(*this);
+}
+
+Window::~Window() {
+    if (hasPlatform()) platform().windows().detach(*this);
+}
+
+void Window::sendEvent(const Event& event) {
+    if (!contentView_) return;
+    // The content view takes the event; views that want finer routing (the
+    // hosting view of the view layer) route inside themselves.
+    switch (event.type) {
+        case NSEventType::leftMouseDown:
+            contentView_->mouseDown(event);
+            break;
+        case NSEventType::rightMouseDown:
+            contentView_->rightMouseDown(event);
+            break;
+        case NSEventType::leftMouseUp:
+            contentView_->mouseUp(event);
+            break;
+        case NSEventType::rightMouseUp:
+            contentView_->rightMouseUp(event);
+            break;
+        case NSEventType::mouseMoved:
+        case NSEventType::mouseEntered:
+        case NSEventType::mouseExited:
+            contentView_->mouseMoved(event);
+            break;
+        case NSEventType::leftMouseDragged:
+        case NSEventType::rightMouseDragged:
+            contentView_->mouseDragged(event);
+            break;
+        case NSEventType::keyDown:
+            contentView_->keyDown(event);
+            break;
+        default:
+            break;
+    }
+}
+
+Rect Window::constrainFrameRect(Rect frame, const Screen* screen) {
+    // Titled windows keep their title bar below the menu bar; borderless ones
+    // go where they are put.
+    if (!screen || !(styleMask_ & NSWindowStyleMaskTitled)) return frame;
+    double top = screen->visibleFrame.maxY();
+    if (frame.maxY() > top) frame.origin.y = top - frame.height();
+    return frame;
+}
+
+void Window::setFrame(Rect frame, bool) {
+    frame_ = frame;
+    if (contentView_) contentView_->setFrame(Rect(0, 0, frame.width(), frame.height()));
+    platform().windows().windowChanged(*this);
+}
+
+void Window::center() {
+    auto s = platform().screens().mainScreen();
+    if (!s) return;
+    Rect v = s->visibleFrame;
+    // The platform centres a little above the middle: a third of the free
+    // height stays above the window.
+    double x = v.minX() + (v.width() - frame_.width()) / 2;
+    double y = v.minY() + (v.height() - frame_.height()) * 2 / 3;
+    setFrame(Rect(std::round(x), std::round(y), frame_.width(), frame_.height()), true);
+}
+
+std::optional<Screen> Window::screen() const { return platform().windows().screenOf(*this); }
+
+void Window::orderFrontRegardless() {
+    auto s = screen();
+    if (!s) s = platform().screens().mainScreen();
+    Rect constrained = constrainFrameRect(frame_, s ? &*s : nullptr);
+    if (constrained != frame_) setFrame(constrained, true);
+    platform().windows().orderFront(*this);
+}
+
+void Window::orderOut() { platform().windows().orderOut(*this); }
+
+void Window::makeKeyAndOrderFront() {
+    orderFrontRegardless();
+    platform().windows().makeKey(*this);
+}
+
+void Window::close() {
+    if (auto d = delegate()) d->windowWillClose(*this);
+    orderOut();
+    if (releasedWhenClosed) released_ = true;
+}
+
+void Window::performClose() {
+    if (!(styleMask_ & NSWindowStyleMaskClosable)) {
+        platform().sound().beep();
+        return;
+    }
+    close();
+}
+
+bool Window::isVisible() const { return platform().windows().isVisible(*this); }
+bool Window::isKeyWindow() const { return platform().windows().isKey(*this); }
+
+void Window::adopt(View& view) {
+    view.window_ = this;
+    view.superview_ = nullptr;
+}
+
+void Window::setContentView(std::shared_ptr<View> view) {
+    if (contentView_) contentView_->window_ = nullptr;
+    contentView_ = std::move(view);
+    if (contentView_) {
+        adopt(*contentView_);
+        contentView_->setFrame(Rect(0, 0, frame_.width(), frame_.height()));
+    }
+    platform().windows().windowChanged(*this);
+}
+
+void Window::setContentViewController(std::shared_ptr<ViewController> controller) {
+    contentViewController_ = std::move(controller);
+    if (!contentViewController_) {
+        platform().windows().windowChanged(*this);
+        return;
+    }
+    setContentView(contentViewController_->view());
+    resizeToContent();
+}
+
+void Window::resizeToContent() {
+    if (!contentViewController_ || !contentViewController_->sizingFollowsPreferredContentSize) return;
+    Size s = contentViewController_->preferredContentSize();
+    if (s.width <= 0 || s.height <= 0) return;
+    // The top edge stays where it is, as the platform resizes windows.
+    setFrame(Rect(frame_.minX(), frame_.maxY() - s.height, s.width, s.height), true);
+}
+
+}  // namespace sipo
