@@ -29,14 +29,15 @@ enum AXValueType : std::int32_t {
 };
 
 class Accessibility {
-public:
+  public:
     virtual ~Accessibility() = default;
 
     virtual bool AXIsProcessTrusted() = 0;
     // `AXIsProcessTrustedWithOptions` with `kAXTrustedCheckOptionPrompt`.
     virtual bool AXIsProcessTrustedWithOptions(bool prompt) = 0;
     virtual AXUIElementRef AXUIElementCreateApplication(pid_t pid) = 0;
-    virtual AXError AXUIElementSetMessagingTimeout(const AXUIElementRef& element, float seconds) = 0;
+    virtual AXError AXUIElementSetMessagingTimeout(const AXUIElementRef& element,
+                                                   float seconds) = 0;
     virtual AXError AXUIElementCopyAttributeValue(const AXUIElementRef& element,
                                                   const std::string& attribute, Value& value) = 0;
     virtual AXError AXUIElementPerformAction(const AXUIElementRef& element,
@@ -44,18 +45,22 @@ public:
 };
 
 // `CFGetTypeID(value) == AXUIElementGetTypeID()`.
-inline bool isAXUIElement(const Value& value) { return value.kind() == Value::Kind::element; }
+inline bool isAXUIElement(const Value& value) {
+    return value.kind() == Value::Kind::element;
+}
 
 // `AXValueGetValue` for the point and size types.
 inline bool AXValueGetValue(const Value& value, AXValueType type, Point* point) {
     auto p = value.asPoint();
-    if (type != kAXValueCGPointType || !p) return false;
+    if (type != kAXValueCGPointType || !p)
+        return false;
     *point = *p;
     return true;
 }
 inline bool AXValueGetValue(const Value& value, AXValueType type, Size* size) {
     auto s = value.asSize();
-    if (type != kAXValueCGSizeType || !s) return false;
+    if (type != kAXValueCGSizeType || !s)
+        return false;
     *size = *s;
     return true;
 }

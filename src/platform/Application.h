@@ -13,7 +13,7 @@
 namespace sipo {
 
 class ApplicationDelegate {
-public:
+  public:
     virtual ~ApplicationDelegate() = default;
     virtual void applicationDidFinishLaunching() {}
     // Answers whether the platform should go on with its own handling.
@@ -25,7 +25,7 @@ public:
 };
 
 class Application {
-public:
+  public:
     virtual ~Application() = default;
 
     virtual void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) = 0;

@@ -21,7 +21,7 @@ struct Rgba {
 };
 
 class Color {
-public:
+  public:
     // The system's semantic colours: what they resolve to depends on the
     // appearance and, for the foreground styles, on the surroundings.
     enum class Role {
@@ -36,7 +36,8 @@ public:
     };
 
     constexpr Color() = default;
-    constexpr Color(double r, double g, double b, double a = 1) : light_{r, g, b, a}, dark_{r, g, b, a} {}
+    constexpr Color(double r, double g, double b, double a = 1)
+        : light_{r, g, b, a}, dark_{r, g, b, a} {}
     static constexpr Color dynamic(Rgba light, Rgba dark) {
         Color c;
         c.light_ = light;
@@ -63,14 +64,15 @@ public:
     // The colour's value in an appearance.
     Rgba resolved(Appearance appearance) const {
         Rgba c = appearance == Appearance::darkAqua ? dark_ : light_;
-        if (role_ != Role::none) c = roleValue(role_, appearance);
+        if (role_ != Role::none)
+            c = roleValue(role_, appearance);
         c.alpha *= alphaFactor_;
         return c;
     }
 
     friend bool operator==(const Color&, const Color&) = default;
 
-private:
+  private:
     static Rgba roleValue(Role r, Appearance a) {
         bool dark = a == Appearance::darkAqua;
         switch (r) {

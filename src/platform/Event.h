@@ -30,11 +30,16 @@ inline constexpr NSEventModifierFlags NSEventModifierFlagOption = 1 << 19;
 inline constexpr NSEventModifierFlags NSEventModifierFlagCommand = 1 << 20;
 
 using NSEventMask = std::uint64_t;
-constexpr NSEventMask NSEventMaskFromType(NSEventType type) { return NSEventMask(1) << std::uint32_t(type); }
-inline constexpr NSEventMask NSEventMaskLeftMouseDown = NSEventMaskFromType(NSEventType::leftMouseDown);
+constexpr NSEventMask NSEventMaskFromType(NSEventType type) {
+    return NSEventMask(1) << std::uint32_t(type);
+}
+inline constexpr NSEventMask NSEventMaskLeftMouseDown =
+    NSEventMaskFromType(NSEventType::leftMouseDown);
 inline constexpr NSEventMask NSEventMaskLeftMouseUp = NSEventMaskFromType(NSEventType::leftMouseUp);
-inline constexpr NSEventMask NSEventMaskRightMouseDown = NSEventMaskFromType(NSEventType::rightMouseDown);
-inline constexpr NSEventMask NSEventMaskRightMouseUp = NSEventMaskFromType(NSEventType::rightMouseUp);
+inline constexpr NSEventMask NSEventMaskRightMouseDown =
+    NSEventMaskFromType(NSEventType::rightMouseDown);
+inline constexpr NSEventMask NSEventMaskRightMouseUp =
+    NSEventMaskFromType(NSEventType::rightMouseUp);
 
 struct Event {
     NSEventType type = NSEventType::leftMouseDown;

@@ -11,14 +11,14 @@
 namespace sipo {
 
 class Events {
-public:
+  public:
     using MonitorHandle = std::shared_ptr<void>;
     virtual ~Events() = default;
 
     // `addGlobalMonitorForEventsMatchingMask:handler:`: none when the platform
     // refuses. The monitor sees events that go to other applications only.
-    virtual MonitorHandle addGlobalMonitorForEventsMatchingMask(NSEventMask mask,
-                                                                std::function<void(const Event&)> handler) = 0;
+    virtual MonitorHandle addGlobalMonitorForEventsMatchingMask(
+        NSEventMask mask, std::function<void(const Event&)> handler) = 0;
     virtual void removeMonitor(const MonitorHandle& monitor) = 0;
     // `[NSEvent mouseLocation]`, global coordinates.
     virtual Point mouseLocation() const = 0;

@@ -60,16 +60,20 @@ struct EdgeInsets {
 // bottom edge up to and including the top edge. Flipped (y down): y from the
 // top edge inclusive to the bottom edge exclusive.
 inline bool NSMouseInRect(Point p, Rect r, bool flipped) {
-    if (r.isEmpty()) return false;
-    if (p.x < r.minX() || p.x >= r.maxX()) return false;
-    if (flipped) return p.y >= r.minY() && p.y < r.maxY();
+    if (r.isEmpty())
+        return false;
+    if (p.x < r.minX() || p.x >= r.maxX())
+        return false;
+    if (flipped)
+        return p.y >= r.minY() && p.y < r.maxY();
     return p.y > r.minY() && p.y <= r.maxY();
 }
 
 // Containment as the window server tests it: minimum edges inclusive, maximum
 // edges exclusive.
 inline bool CGRectContainsPoint(Rect r, Point p) {
-    if (r.isEmpty()) return false;
+    if (r.isEmpty())
+        return false;
     return p.x >= r.minX() && p.x < r.maxX() && p.y >= r.minY() && p.y < r.maxY();
 }
 
@@ -78,8 +82,7 @@ inline Rect CGRectInset(Rect r, double dx, double dy) {
 }
 
 inline bool CGRectIntersectsRect(Rect a, Rect b) {
-    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() &&
-           b.minY() < a.maxY();
+    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
 }
 
 }  // namespace sipo

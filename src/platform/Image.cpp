@@ -30,12 +30,14 @@ std::shared_ptr<Image> Image::imageWithBitmap(std::shared_ptr<const Bitmap> bitm
 }
 
 bool Image::draw(GraphicsContext& context, Rect rect) const {
-    if (kind_ != Kind::drawn || !handler_) return false;
+    if (kind_ != Kind::drawn || !handler_)
+        return false;
     return handler_(context, rect);
 }
 
 std::shared_ptr<Image> Image::withSymbolConfiguration(double pointSize, FontWeight weight) const {
-    if (kind_ != Kind::symbol) return std::shared_ptr<Image>(new Image(*this));
+    if (kind_ != Kind::symbol)
+        return std::shared_ptr<Image>(new Image(*this));
     Symbol configured = symbol_;
     configured.pointSize = pointSize;
     configured.weight = weight;

@@ -40,14 +40,14 @@ class Image;
 // coordinates are those of the rectangle it hands out, y upwards unless the
 // image was made flipped.
 class GraphicsContext {
-public:
+  public:
     virtual ~GraphicsContext() = default;
     virtual void fillRoundedRect(Rect rect, double xRadius, double yRadius, Color color) = 0;
     virtual void drawImage(const Image& image, Rect rect) = 0;
 };
 
 class Image {
-public:
+  public:
     struct Symbol {
         std::string name;
         double pointSize = 13;
@@ -79,7 +79,7 @@ public:
     // image of the same symbol. Other kinds of images are returned unchanged.
     std::shared_ptr<Image> withSymbolConfiguration(double pointSize, FontWeight weight) const;
 
-private:
+  private:
     Image() = default;
 
     Kind kind_ = Kind::drawn;

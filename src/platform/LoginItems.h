@@ -6,10 +6,15 @@
 
 namespace sipo {
 
-enum class SMAppServiceStatus { notRegistered = 0, enabled = 1, requiresApproval = 2, notFound = 3 };
+enum class SMAppServiceStatus {
+    notRegistered = 0,
+    enabled = 1,
+    requiresApproval = 2,
+    notFound = 3
+};
 
 class LoginItems {
-public:
+  public:
     virtual ~LoginItems() = default;
     // `registerAndReturnError:`, `unregisterAndReturnError:`: the error's
     // description on failure, none on success.

@@ -20,15 +20,21 @@ double RealClock::now() const {
 }
 
 void Timer::invalidate() {
-    if (!valid_) return;
+    if (!valid_)
+        return;
     valid_ = false;
-    if (loop_) loop_->removeTimer(*this);
+    if (loop_)
+        loop_->removeTimer(*this);
     block_ = nullptr;
 }
 
 MainLoop::MainLoop(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {}
 
 MainLoop::~MainLoop() {
+    clear();
+}
+
+void MainLoop::clear() {
     // Timers may outlive the loop as handles; they must not reach back into it.
     for (auto& [key, entry] : queue_) {
         if (entry.timer) {
@@ -40,7 +46,8 @@ MainLoop::~MainLoop() {
     keys_.clear();
     auto tasks = std::move(tasks_);
     tasks_.clear();
-    for (void* address : tasks) std::coroutine_handle<>::from_address(address).destroy();
+    for (void* address : tasks)
+        std::coroutine_handle<>::from_address(address).destroy();
 }
 
 std::uint64_t MainLoop::insert(double at, Entry entry) {
@@ -64,7 +71,9 @@ TimerRef MainLoop::scheduledTimer(double interval, bool repeats, Timer::Block bl
     return timer;
 }
 
-void MainLoop::removeTimer(Timer& timer) { cancelEntry(timer.key_); }
+void MainLoop::removeTimer(Timer& timer) {
+    cancelEntry(timer.key_);
+}
 
 void MainLoop::async(std::function<void()> block) {
     insert(now(), Entry{Entry::Kind::block, false, std::move(block), nullptr, nullptr, "block"});
@@ -81,13 +90,18 @@ std::uint64_t MainLoop::scheduleResume(double at, std::coroutine_handle<> handle
 
 void MainLoop::cancelEntry(std::uint64_t seq) {
     auto it = keys_.find(seq);
-    if (it == keys_.end()) return;
+    if (it == keys_.end())
+        return;
     queue_.erase(it->second);
     keys_.erase(it);
 }
 
-void MainLoop::adoptTask(std::coroutine_handle<> root) { tasks_.insert(root.address()); }
-void MainLoop::releaseTask(std::coroutine_handle<> root) { tasks_.erase(root.address()); }
+void MainLoop::adoptTask(std::coroutine_handle<> root) {
+    tasks_.insert(root.address());
+}
+void MainLoop::releaseTask(std::coroutine_handle<> root) {
+    tasks_.erase(root.address());
+}
 
 bool MainLoop::mayRun(const Entry& entry) const {
     return !(entry.defaultModeOnly && currentMode() != RunLoopMode::defaultMode);
@@ -95,13 +109,15 @@ bool MainLoop::mayRun(const Entry& entry) const {
 
 void MainLoop::setNow(double t) {
     if (auto* virtualClock = dynamic_cast<VirtualClock*>(clock_.get())) {
-        if (t > virtualClock->now()) virtualClock->set(t);
+        if (t > virtualClock->now())
+            virtualClock->set(t);
     }
 }
 
 bool MainLoop::runOne(double t) {
     for (auto it = queue_.begin(); it != queue_.end() && it->first.first <= t; ++it) {
-        if (!mayRun(it->second)) continue;
+        if (!mayRun(it->second))
+            continue;
         Entry entry = std::move(it->second);
         double due = it->first.first;
         keys_.erase(it->first.second);
@@ -116,14 +132,16 @@ bool MainLoop::runOne(double t) {
                 break;
             case Entry::Kind::timer: {
                 TimerRef timer = entry.timer;
-                if (!timer->valid_) break;
+                if (!timer->valid_)
+                    break;
                 if (timer->repeats_) {
                     // A repeating timer that fell behind skips the firings it
                     // missed, as the platform's does.
                     double next = timer->fireDate_ + timer->interval_;
                     double current = now();
                     if (next <= current) {
-                        next += std::ceil((current - next) / timer->interval_ + 1e-9) * timer->interval_;
+                        next += std::ceil((current - next) / timer->interval_ + 1e-9) *
+                                timer->interval_;
                     }
                     timer->fireDate_ = next;
                     entry.label = "timer";
@@ -132,8 +150,10 @@ bool MainLoop::runOne(double t) {
                     timer->valid_ = false;
                 }
                 auto block = timer->block_;
-                if (!timer->repeats_) timer->block_ = nullptr;
-                if (block) block(*timer);
+                if (!timer->repeats_)
+                    timer->block_ = nullptr;
+                if (block)
+                    block(*timer);
                 break;
             }
         }
@@ -147,7 +167,9 @@ void MainLoop::runDue() {
     }
 }
 
-void MainLoop::runUntilIdle() { runDue(); }
+void MainLoop::runUntilIdle() {
+    runDue();
+}
 
 void MainLoop::advanceTo(double t) {
     while (!stopped_ && runOne(t)) {
@@ -155,11 +177,14 @@ void MainLoop::advanceTo(double t) {
     setNow(t);
 }
 
-void MainLoop::advance(double seconds) { advanceTo(now() + seconds); }
+void MainLoop::advance(double seconds) {
+    advanceTo(now() + seconds);
+}
 
 double MainLoop::nextDeadline() const {
     for (auto& [key, entry] : queue_) {
-        if (mayRun(entry)) return key.first;
+        if (mayRun(entry))
+            return key.first;
     }
     return distantFuture;
 }
@@ -175,29 +200,34 @@ std::string MainLoop::describePending() const {
 
 std::size_t MainLoop::pendingTimerCount() const {
     std::size_t n = 0;
-    for (auto& [key, entry] : queue_) n += entry.kind == Entry::Kind::timer ? 1 : 0;
+    for (auto& [key, entry] : queue_)
+        n += entry.kind == Entry::Kind::timer ? 1 : 0;
     return n;
 }
 
-void MainLoop::run() { runNested(RunLoopMode::defaultMode, [] { return false; }); }
+void MainLoop::run() {
+    runNested(RunLoopMode::defaultMode, [] { return false; });
+}
 
 void MainLoop::runNested(RunLoopMode mode, const std::function<bool()>& done) {
     modes_.push_back(mode);
     while (!stopped_ && !done()) {
         runDue();
-        if (stopped_ || done()) break;
+        if (stopped_ || done())
+            break;
         double deadline = nextDeadline();
         if (input_) {
-            if (inputExhausted_) break;
-            if (!input_->pump(deadline)) inputExhausted_ = true;
+            if (inputExhausted_)
+                break;
+            if (!input_->pump(deadline))
+                inputExhausted_ = true;
             continue;
         }
-        if (deadline == distantFuture) break;
-        if (isVirtual()) {
-            advanceTo(deadline);
-        } else {
-            std::this_thread::sleep_for(std::chrono::duration<double>(deadline - now()));
-        }
+        // Without input nothing can change but time: a test drives the
+        // virtual clock itself, and the real one waits for the next deadline.
+        if (isVirtual() || deadline == distantFuture)
+            break;
+        std::this_thread::sleep_for(std::chrono::duration<double>(deadline - now()));
     }
     modes_.pop_back();
 }

@@ -38,7 +38,7 @@ namespace sipo {
 enum class RunLoopMode { defaultMode, eventTracking };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual double now() const = 0;
     virtual bool isVirtual() const = 0;
@@ -46,27 +46,27 @@ public:
 
 // A steady clock, in seconds since the program started.
 class RealClock : public Clock {
-public:
+  public:
     RealClock();
     double now() const override;
     bool isVirtual() const override { return false; }
 
-private:
+  private:
     std::int64_t startNanoseconds_;
 };
 
 class VirtualClock : public Clock {
-public:
+  public:
     double now() const override { return now_; }
     bool isVirtual() const override { return true; }
     void set(double t) { now_ = t; }
 
-private:
+  private:
     double now_ = 0;
 };
 
 class InputSource {
-public:
+  public:
     virtual ~InputSource() = default;
     // Delivers the input that arrives before `deadline` (seconds on the loop's
     // clock, infinity when nothing is due), waiting for it when the clock is
@@ -79,7 +79,7 @@ class MainLoop;
 // The platform's timer (NSTimer): a shared handle that the loop keeps while it
 // is valid.
 class Timer {
-public:
+  public:
     using Block = std::function<void(Timer&)>;
 
     void invalidate();
@@ -88,7 +88,7 @@ public:
     double timeInterval() const { return interval_; }
     bool repeats() const { return repeats_; }
 
-private:
+  private:
     friend class MainLoop;
     MainLoop* loop_ = nullptr;
     Block block_;
@@ -101,7 +101,7 @@ private:
 using TimerRef = std::shared_ptr<Timer>;
 
 class MainLoop {
-public:
+  public:
     static constexpr double distantFuture = std::numeric_limits<double>::infinity();
 
     explicit MainLoop(std::unique_ptr<Clock> clock);
@@ -111,7 +111,9 @@ public:
 
     double now() const { return clock_->now(); }
     bool isVirtual() const { return clock_->isVirtual(); }
-    RunLoopMode currentMode() const { return modes_.empty() ? RunLoopMode::defaultMode : modes_.back(); }
+    RunLoopMode currentMode() const {
+        return modes_.empty() ? RunLoopMode::defaultMode : modes_.back();
+    }
 
     // `scheduledTimerWithTimeInterval:repeats:block:` in the default mode.
     TimerRef scheduledTimer(double interval, bool repeats, Timer::Block block);
@@ -122,8 +124,8 @@ public:
 
     void setInputSource(InputSource* source) { input_ = source; }
 
-    // Runs until `stop()` or until the input source is exhausted (virtual
-    // clock: also when nothing is pending and there is no input source).
+    // Runs until `stop()` or until the input source is exhausted; without an
+    // input source on the virtual clock, runs what is due now and returns.
     void run();
     void stop() { stopped_ = true; }
     bool isStopped() const { return stopped_; }
@@ -150,8 +152,11 @@ public:
     void adoptTask(std::coroutine_handle<> root);
     void releaseTask(std::coroutine_handle<> root);
     std::size_t liveTaskCount() const { return tasks_.size(); }
+    // Drops every pending step and destroys the frames of unfinished tasks,
+    // as the end of the process does.
+    void clear();
 
-private:
+  private:
     struct Entry {
         enum class Kind { block, timer, resume } kind;
         bool defaultModeOnly = false;

@@ -15,7 +15,7 @@ namespace sipo {
 // An object that takes actions by selector name, as a platform object
 // answers target-action messages.
 class ActionTarget {
-public:
+  public:
     virtual ~ActionTarget() = default;
     // Answers false when the target does not respond to the selector.
     virtual bool performAction(std::string_view selector) = 0;
@@ -39,7 +39,7 @@ struct MenuEntry {
 };
 
 class Menu {
-public:
+  public:
     explicit Menu(std::string title = {}) : title(std::move(title)) {}
     std::string title;
     bool autoenablesItems = true;

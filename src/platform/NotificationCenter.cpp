@@ -6,7 +6,8 @@
 
 namespace sipo {
 
-NotificationCenter::Token NotificationCenter::addObserverForName(const std::string& name, Block block) {
+NotificationCenter::Token NotificationCenter::addObserverForName(const std::string& name,
+                                                                 Block block) {
     auto observer = std::make_shared<Observer>(Observer{name, std::move(block)});
     observers_.push_back(observer);
     return observer;
@@ -18,10 +19,12 @@ void NotificationCenter::removeObserver(const Token& token) {
 
 void NotificationCenter::postNotification(const Notification& notification) {
     for (auto& observer : observers_) {
-        if (observer->name != notification.name) continue;
+        if (observer->name != notification.name)
+            continue;
         std::weak_ptr<Observer> weak = observer;
         loop_.async([weak, notification] {
-            if (auto o = weak.lock()) o->block(notification);
+            if (auto o = weak.lock())
+                o->block(notification);
         });
     }
 }

@@ -13,7 +13,8 @@ namespace sipo {
 
 class MainLoop;
 
-inline constexpr const char* NSUserDefaultsDidChangeNotification = "NSUserDefaultsDidChangeNotification";
+inline constexpr const char* NSUserDefaultsDidChangeNotification =
+    "NSUserDefaultsDidChangeNotification";
 inline constexpr const char* NSWorkspaceDidLaunchApplicationNotification =
     "NSWorkspaceDidLaunchApplicationNotification";
 
@@ -24,7 +25,7 @@ struct Notification {
 };
 
 class NotificationCenter {
-public:
+  public:
     using Block = std::function<void(const Notification&)>;
     // Keeps the observer registered for as long as it lives; the system often
     // drops it and never unregisters, which the centre allows.
@@ -38,7 +39,7 @@ public:
     void postNotification(const Notification& notification);
     std::size_t observerCount(const std::string& name) const;
 
-private:
+  private:
     struct Observer {
         std::string name;
         Block block;

@@ -17,9 +17,13 @@ Platform& platform() {
     return *installed;
 }
 
-bool hasPlatform() { return installed != nullptr; }
+bool hasPlatform() {
+    return installed != nullptr;
+}
 
-MainLoop& mainLoop() { return platform().loop(); }
+MainLoop& mainLoop() {
+    return platform().loop();
+}
 
 PlatformInstallation::PlatformInstallation(Platform& platform) : previous_(installed) {
     installed = &platform;

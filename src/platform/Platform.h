@@ -29,14 +29,14 @@
 #include "platform/StatusBar.h"
 #include "platform/SymbolImages.h"
 #include "platform/UserDefaults.h"
-#include "platform/Windows.h"
 #include "platform/WindowServer.h"
+#include "platform/Windows.h"
 #include "platform/Workspace.h"
 
 namespace sipo {
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     virtual MainLoop& loop() = 0;
@@ -59,7 +59,7 @@ public:
     // Storage for `ProcessLocal` values of this installation.
     std::map<const void*, std::shared_ptr<void>>& processLocals() { return processLocals_; }
 
-private:
+  private:
     std::map<const void*, std::shared_ptr<void>> processLocals_;
 };
 
@@ -68,22 +68,23 @@ Platform& platform();
 bool hasPlatform();
 
 class PlatformInstallation {
-public:
+  public:
     explicit PlatformInstallation(Platform& platform);
     ~PlatformInstallation();
     PlatformInstallation(const PlatformInstallation&) = delete;
     PlatformInstallation& operator=(const PlatformInstallation&) = delete;
 
-private:
+  private:
     Platform* previous_;
 };
 
 template <class T>
 class ProcessLocal {
-public:
+  public:
     T& get() const {
         auto& slot = platform().processLocals()[this];
-        if (!slot) slot = std::make_shared<T>();
+        if (!slot)
+            slot = std::make_shared<T>();
         return *static_cast<T*>(slot.get());
     }
     T* operator->() const { return &get(); }

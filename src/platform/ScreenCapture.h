@@ -55,7 +55,8 @@ struct SCContentFilter {
     static SCContentFilter excludingApplications(SCDisplay display,
                                                  std::vector<SCRunningApplication> applications,
                                                  std::vector<SCWindow> exceptingWindows) {
-        return {display, Mode::excludingApplications, std::move(exceptingWindows), std::move(applications)};
+        return {display, Mode::excludingApplications, std::move(exceptingWindows),
+                std::move(applications)};
     }
 };
 
@@ -81,14 +82,16 @@ struct ScreenshotResult {
 };
 
 class ScreenCapture {
-public:
+  public:
     virtual ~ScreenCapture() = default;
 
-    // `SCShareableContent getShareableContentExcludingDesktopWindows:onScreenWindowsOnly:completionHandler:`
+    // `SCShareableContent
+    // getShareableContentExcludingDesktopWindows:onScreenWindowsOnly:completionHandler:`
     virtual void getShareableContent(bool excludingDesktopWindows, bool onScreenWindowsOnly,
                                      std::function<void(ShareableContentResult)> completion) = 0;
     // `SCScreenshotManager captureImageWithFilter:configuration:completionHandler:`
-    virtual void captureImage(const SCContentFilter& filter, const SCStreamConfiguration& configuration,
+    virtual void captureImage(const SCContentFilter& filter,
+                              const SCStreamConfiguration& configuration,
                               std::function<void(ScreenshotResult)> completion) = 0;
 };
 

@@ -20,7 +20,7 @@ struct Screen {
 };
 
 class Screens {
-public:
+  public:
     virtual ~Screens() = default;
     // The first is the primary screen (the one with the menu bar at origin).
     virtual std::vector<Screen> screens() const = 0;

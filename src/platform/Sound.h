@@ -4,7 +4,7 @@
 namespace sipo {
 
 class Sound {
-public:
+  public:
     virtual ~Sound() = default;
     virtual void beep() = 0;
 };

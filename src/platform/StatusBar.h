@@ -26,7 +26,7 @@ inline constexpr const char* kStatusItemPositionKeyPrefix = "NSStatusItem Prefer
 
 // The window that holds a status item's button.
 class StatusItemWindow {
-public:
+  public:
     virtual ~StatusItemWindow() = default;
     virtual Rect frame() const = 0;  // global coordinates
     virtual std::optional<Screen> screen() const = 0;
@@ -34,7 +34,7 @@ public:
 };
 
 class StatusBarButton {
-public:
+  public:
     virtual ~StatusBarButton() = default;
     virtual void setTarget(std::weak_ptr<ActionTarget> target) = 0;
     virtual void setAction(std::string selector) = 0;
@@ -54,7 +54,7 @@ public:
 };
 
 class StatusItem {
-public:
+  public:
     virtual ~StatusItem() = default;
     virtual double length() const = 0;
     virtual void setLength(double length) = 0;
@@ -68,7 +68,7 @@ public:
 };
 
 class StatusBar {
-public:
+  public:
     virtual ~StatusBar() = default;
     // `[NSStatusBar systemStatusBar].thickness`
     virtual double thickness() const = 0;

@@ -9,11 +9,11 @@
 namespace sipo {
 
 class SymbolImages {
-public:
+  public:
     virtual ~SymbolImages() = default;
     // None for a name the system does not know.
-    virtual ImageRef imageWithSystemSymbolName(const std::string& name,
-                                               const std::optional<std::string>& accessibilityDescription) = 0;
+    virtual ImageRef imageWithSystemSymbolName(
+        const std::string& name, const std::optional<std::string>& accessibilityDescription) = 0;
 };
 
 }  // namespace sipo

@@ -47,7 +47,7 @@ struct PromiseBase {
 };
 
 class Task {
-public:
+  public:
     struct promise_type : PromiseBase {
         promise_type() { context = std::make_shared<TaskContext>(); }
         Task get_return_object() {
@@ -72,13 +72,15 @@ public:
 
     Task() = default;
     void cancel() const {
-        if (!context_ || context_->cancelled) return;
+        if (!context_ || context_->cancelled)
+            return;
         context_->cancelled = true;
-        if (auto wake = std::exchange(context_->wake, nullptr)) wake();
+        if (auto wake = std::exchange(context_->wake, nullptr))
+            wake();
     }
     bool isCancelled() const { return context_ && context_->cancelled; }
 
-private:
+  private:
     explicit Task(std::shared_ptr<TaskContext> context) : context_(std::move(context)) {}
     std::shared_ptr<TaskContext> context_;
 };
@@ -105,7 +107,7 @@ struct AsyncPromiseResult<void> {
 
 template <class T = void>
 class [[nodiscard]] Async {
-public:
+  public:
     struct promise_type : PromiseBase, detail::AsyncPromiseResult<T> {
         std::coroutine_handle<> continuation;
         Async get_return_object() {
@@ -126,7 +128,8 @@ public:
     Async(Async&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
     Async& operator=(Async&&) = delete;
     ~Async() {
-        if (handle_) handle_.destroy();
+        if (handle_)
+            handle_.destroy();
     }
 
     bool await_ready() const noexcept { return false; }
@@ -138,7 +141,7 @@ public:
     }
     T await_resume() { return handle_.promise().take(); }
 
-private:
+  private:
     explicit Async(std::coroutine_handle<promise_type> h) : handle_(h) {}
     std::coroutine_handle<promise_type> handle_;
 };
@@ -146,16 +149,18 @@ private:
 // `co_await sleep(seconds)`: true when the whole time passed, false when the
 // task was cancelled before or during the sleep.
 class Sleep {
-public:
+  public:
     explicit Sleep(double seconds) : seconds_(seconds) {}
     ~Sleep() {
-        if (context_) context_->wake = nullptr;
+        if (context_)
+            context_->wake = nullptr;
     }
     bool await_ready() const noexcept { return false; }
     template <class P>
     bool await_suspend(std::coroutine_handle<P> handle) {
         context_ = handle.promise().context;
-        if (context_->cancelled) return false;
+        if (context_->cancelled)
+            return false;
         MainLoop& loop = mainLoop();
         key_ = loop.scheduleResume(loop.now() + std::max(seconds_, 0.0), handle);
         std::uint64_t key = key_;
@@ -166,17 +171,20 @@ public:
         return true;
     }
     bool await_resume() {
-        if (context_) context_->wake = nullptr;
+        if (context_)
+            context_->wake = nullptr;
         return !(context_ && context_->cancelled);
     }
 
-private:
+  private:
     double seconds_;
     std::uint64_t key_ = 0;
     std::shared_ptr<TaskContext> context_;
 };
 
-inline Sleep sleep(double seconds) { return Sleep(seconds); }
+inline Sleep sleep(double seconds) {
+    return Sleep(seconds);
+}
 
 // `co_await isCancelled()`: whether the awaiting task has been cancelled.
 struct IsCancelled {
@@ -189,7 +197,9 @@ struct IsCancelled {
     }
     bool await_resume() const noexcept { return cancelled; }
 };
-inline IsCancelled isCancelled() { return {}; }
+inline IsCancelled isCancelled() {
+    return {};
+}
 
 // Awaits a platform completion callback. `start` receives the completion
 // function and hands it to the platform; the task resumes on the main queue
@@ -197,11 +207,12 @@ inline IsCancelled isCancelled() { return {}; }
 // after the task is gone is dropped.
 template <class T>
 class AwaitCompletion {
-public:
+  public:
     using Start = std::function<void(std::function<void(T)>)>;
     explicit AwaitCompletion(Start start) : start_(std::move(start)) {}
     ~AwaitCompletion() {
-        if (state_) state_->alive = false;
+        if (state_)
+            state_->alive = false;
     }
 
     bool await_ready() const noexcept { return false; }
@@ -210,17 +221,19 @@ public:
         state_->handle = handle;
         auto state = state_;
         start_([state](T result) {
-            if (!state->alive || state->delivered) return;
+            if (!state->alive || state->delivered)
+                return;
             state->delivered = true;
             state->result = std::move(result);
             mainLoop().async([state] {
-                if (state->alive) state->handle.resume();
+                if (state->alive)
+                    state->handle.resume();
             });
         });
     }
     T await_resume() { return std::move(*state_->result); }
 
-private:
+  private:
     struct State {
         std::coroutine_handle<> handle;
         std::optional<T> result;

@@ -10,7 +10,7 @@
 namespace sipo {
 
 class UserDefaults {
-public:
+  public:
     virtual ~UserDefaults() = default;
     // None when the key holds nothing.
     virtual Value objectForKey(const std::string& key) const = 0;

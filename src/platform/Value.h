@@ -24,7 +24,7 @@ namespace sipo {
 // An accessibility element: opaque to the logic, meaningful only to the
 // accessibility service that made it.
 class AXUIElement {
-public:
+  public:
     virtual ~AXUIElement() = default;
 };
 using AXUIElementRef = std::shared_ptr<AXUIElement>;
@@ -40,8 +40,22 @@ struct Date {
 };
 
 class Value {
-public:
-    enum class Kind { none, boolean, integer, real, text, array, dictionary, data, date, element, point, size, rect };
+  public:
+    enum class Kind {
+        none,
+        boolean,
+        integer,
+        real,
+        text,
+        array,
+        dictionary,
+        data,
+        date,
+        element,
+        point,
+        size,
+        rect
+    };
 
     Value() = default;
     Value(std::nullptr_t) {}
@@ -90,7 +104,7 @@ public:
 
     friend bool operator==(const Value& a, const Value& b);
 
-private:
+  private:
     std::variant<std::monostate, bool, std::int64_t, double, std::string, std::shared_ptr<Array>,
                  std::shared_ptr<Dictionary>, std::shared_ptr<Data>, Date, AXUIElementRef, Point,
                  Size, Rect>

@@ -13,7 +13,8 @@ void View::addSubview(std::shared_ptr<View> view) {
 
 Window* View::window() const {
     for (const View* v = this; v; v = v->superview_) {
-        if (v->window_) return v->window_;
+        if (v->window_)
+            return v->window_;
     }
     return nullptr;
 }
@@ -28,8 +29,10 @@ void View::mouseDragged(const Event&) {}
 void View::keyDown(const Event&) {}
 
 void View::setNeedsDisplay() {
-    for (View* v = this; v; v = v->superview_) ++v->displayGeneration_;
-    if (Window* w = window(); w && hasPlatform()) platform().windows().windowChanged(*w);
+    for (View* v = this; v; v = v->superview_)
+        ++v->displayGeneration_;
+    if (Window* w = window(); w && hasPlatform())
+        platform().windows().windowChanged(*w);
 }
 
 void ImageView::setImage(ImageRef image) {
@@ -45,11 +48,13 @@ void ImageView::setSymbolImage(ImageRef image, ContentTransition transition) {
 }
 
 void ImageView::draw(GraphicsContext& context, Rect) {
-    if (!image_) return;
+    if (!image_)
+        return;
     Size s = image_->size();
     Rect b = bounds();
     Rect target(b.midX() - s.width / 2, b.midY() - s.height / 2, s.width, s.height);
-    if (imageScaling != ImageScaling::none) target = b;
+    if (imageScaling != ImageScaling::none)
+        target = b;
     context.drawImage(*image_, target);
 }
 
@@ -57,13 +62,17 @@ void LayoutConstraint::activateConstraints(const std::vector<LayoutConstraint>& 
     // Centring is the only relation in use: it places the item's frame so that
     // its centre matches the other view's on the constrained axis.
     for (const auto& c : constraints) {
-        if (!c.item || !c.toItem) continue;
+        if (!c.item || !c.toItem)
+            continue;
         Size size = c.item->fittingSize();
         Rect other = c.toItem == c.item->superview() ? c.toItem->bounds() : c.toItem->frame();
         Rect f = c.item->frame();
-        if (f.size.width == 0 && f.size.height == 0) f.size = size;
-        if (c.attribute == Attribute::centerX) f.origin.x = other.midX() - f.width() / 2;
-        if (c.attribute == Attribute::centerY) f.origin.y = other.midY() - f.height() / 2;
+        if (f.size.width == 0 && f.size.height == 0)
+            f.size = size;
+        if (c.attribute == Attribute::centerX)
+            f.origin.x = other.midX() - f.width() / 2;
+        if (c.attribute == Attribute::centerY)
+            f.origin.y = other.midY() - f.height() / 2;
         c.item->setFrame(f);
     }
 }
@@ -76,11 +85,13 @@ Window::Window(Rect contentRect, NSWindowStyleMask style, NSBackingStoreType, bo
 }
 
 Window::~Window() {
-    if (hasPlatform()) platform().windows().detach(*this);
+    if (hasPlatform())
+        platform().windows().detach(*this);
 }
 
 void Window::sendEvent(const Event& event) {
-    if (!contentView_) return;
+    if (!contentView_)
+        return;
     // The content view takes the event; views that want finer routing (the
     // hosting view of the view layer) route inside themselves.
     switch (event.type) {
@@ -116,21 +127,25 @@ void Window::sendEvent(const Event& event) {
 Rect Window::constrainFrameRect(Rect frame, const Screen* screen) {
     // Titled windows keep their title bar below the menu bar; borderless ones
     // go where they are put.
-    if (!screen || !(styleMask_ & NSWindowStyleMaskTitled)) return frame;
+    if (!screen || !(styleMask_ & NSWindowStyleMaskTitled))
+        return frame;
     double top = screen->visibleFrame.maxY();
-    if (frame.maxY() > top) frame.origin.y = top - frame.height();
+    if (frame.maxY() > top)
+        frame.origin.y = top - frame.height();
     return frame;
 }
 
 void Window::setFrame(Rect frame, bool) {
     frame_ = frame;
-    if (contentView_) contentView_->setFrame(Rect(0, 0, frame.width(), frame.height()));
+    if (contentView_)
+        contentView_->setFrame(Rect(0, 0, frame.width(), frame.height()));
     platform().windows().windowChanged(*this);
 }
 
 void Window::center() {
     auto s = platform().screens().mainScreen();
-    if (!s) return;
+    if (!s)
+        return;
     Rect v = s->visibleFrame;
     // The platform centres a little above the middle: a third of the free
     // height stays above the window.
@@ -139,17 +154,23 @@ void Window::center() {
     setFrame(Rect(std::round(x), std::round(y), frame_.width(), frame_.height()), true);
 }
 
-std::optional<Screen> Window::screen() const { return platform().windows().screenOf(*this); }
+std::optional<Screen> Window::screen() const {
+    return platform().windows().screenOf(*this);
+}
 
 void Window::orderFrontRegardless() {
     auto s = screen();
-    if (!s) s = platform().screens().mainScreen();
+    if (!s)
+        s = platform().screens().mainScreen();
     Rect constrained = constrainFrameRect(frame_, s ? &*s : nullptr);
-    if (constrained != frame_) setFrame(constrained, true);
+    if (constrained != frame_)
+        setFrame(constrained, true);
     platform().windows().orderFront(*this);
 }
 
-void Window::orderOut() { platform().windows().orderOut(*this); }
+void Window::orderOut() {
+    platform().windows().orderOut(*this);
+}
 
 void Window::makeKeyAndOrderFront() {
     orderFrontRegardless();
@@ -157,9 +178,11 @@ void Window::makeKeyAndOrderFront() {
 }
 
 void Window::close() {
-    if (auto d = delegate()) d->windowWillClose(*this);
+    if (auto d = delegate())
+        d->windowWillClose(*this);
     orderOut();
-    if (releasedWhenClosed) released_ = true;
+    if (releasedWhenClosed)
+        released_ = true;
 }
 
 void Window::performClose() {
@@ -170,8 +193,12 @@ void Window::performClose() {
     close();
 }
 
-bool Window::isVisible() const { return platform().windows().isVisible(*this); }
-bool Window::isKeyWindow() const { return platform().windows().isKey(*this); }
+bool Window::isVisible() const {
+    return platform().windows().isVisible(*this);
+}
+bool Window::isKeyWindow() const {
+    return platform().windows().isKey(*this);
+}
 
 void Window::adopt(View& view) {
     view.window_ = this;
@@ -179,7 +206,8 @@ void Window::adopt(View& view) {
 }
 
 void Window::setContentView(std::shared_ptr<View> view) {
-    if (contentView_) contentView_->window_ = nullptr;
+    if (contentView_)
+        contentView_->window_ = nullptr;
     contentView_ = std::move(view);
     if (contentView_) {
         adopt(*contentView_);
@@ -199,9 +227,11 @@ void Window::setContentViewController(std::shared_ptr<ViewController> controller
 }
 
 void Window::resizeToContent() {
-    if (!contentViewController_ || !contentViewController_->sizingFollowsPreferredContentSize) return;
+    if (!contentViewController_ || !contentViewController_->sizingFollowsPreferredContentSize)
+        return;
     Size s = contentViewController_->preferredContentSize();
-    if (s.width <= 0 || s.height <= 0) return;
+    if (s.width <= 0 || s.height <= 0)
+        return;
     // The top edge stays where it is, as the platform resizes windows.
     setFrame(Rect(frame_.minX(), frame_.maxY() - s.height, s.width, s.height), true);
 }

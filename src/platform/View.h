@@ -31,7 +31,7 @@ struct Screen;
 class Window;
 
 class View : public std::enable_shared_from_this<View> {
-public:
+  public:
     explicit View(Rect frame = {}) : frame_(frame) {}
     virtual ~View() = default;
 
@@ -64,7 +64,7 @@ public:
     void setNeedsDisplay();
     std::uint64_t displayGeneration() const { return displayGeneration_; }
 
-private:
+  private:
     friend class Window;
     Rect frame_;
     std::vector<std::shared_ptr<View>> subviews_;
@@ -75,7 +75,7 @@ private:
 
 // NSImageView with the one symbol effect the system uses.
 class ImageView : public View {
-public:
+  public:
     enum class ImageScaling { proportionallyDown, axesIndependently, none, proportionallyUpOrDown };
     enum class ContentTransition { none, replaceDownUp };
 
@@ -93,7 +93,7 @@ public:
     Size fittingSize() const override { return image_ ? image_->size() : Size{}; }
     void draw(GraphicsContext& context, Rect dirtyRect) override;
 
-private:
+  private:
     ImageRef image_;
     ContentTransition lastTransition_ = ContentTransition::none;
     std::uint64_t transitionCount_ = 0;
@@ -111,7 +111,7 @@ struct LayoutConstraint {
 };
 
 class ViewController {
-public:
+  public:
     virtual ~ViewController() = default;
     std::shared_ptr<View> view() const { return view_; }
     void setView(std::shared_ptr<View> view) { view_ = std::move(view); }
@@ -119,12 +119,12 @@ public:
     bool sizingFollowsPreferredContentSize = true;
     virtual Size preferredContentSize() const { return view_ ? view_->fittingSize() : Size{}; }
 
-private:
+  private:
     std::shared_ptr<View> view_;
 };
 
 class WindowDelegate {
-public:
+  public:
     virtual ~WindowDelegate() = default;
     virtual void windowWillClose(Window& window) { (void)window; }
 };
@@ -140,11 +140,17 @@ inline constexpr NSWindowStyleMask NSWindowStyleMaskFullSizeContentView = 1 << 1
 
 using NSWindowCollectionBehavior = std::uint64_t;
 enum class NSBackingStoreType { retained = 0, nonretained = 1, buffered = 2 };
-enum class NSWindowAnimationBehavior { automatic = 0, none = 2, documentWindow = 3, utilityWindow = 4, alertPanel = 5 };
+enum class NSWindowAnimationBehavior {
+    automatic = 0,
+    none = 2,
+    documentWindow = 3,
+    utilityWindow = 4,
+    alertPanel = 5
+};
 enum class NSWindowTitleVisibility { visible, hidden };
 
 class Window {
-public:
+  public:
     // `initWithContentRect:styleMask:backing:defer:`; a panel is a window made
     // with `isPanel` true.
     Window(Rect contentRect, NSWindowStyleMask style, NSBackingStoreType backing, bool defer,
@@ -202,7 +208,7 @@ public:
 
     void setLevel(int l) { level = l; }
 
-private:
+  private:
     friend class View;
     void adopt(View& view);
     void resizeToContent();

@@ -99,16 +99,20 @@ struct CGEvent {
 using CGEventRef = std::shared_ptr<CGEvent>;
 
 inline void CGEventSetFlags(const CGEventRef& event, CGEventFlags flags) {
-    if (event) event->flags = flags;
+    if (event)
+        event->flags = flags;
 }
-inline Point CGEventGetLocation(const CGEventRef& event) { return event ? event->location : Point{}; }
+inline Point CGEventGetLocation(const CGEventRef& event) {
+    return event ? event->location : Point{};
+}
 
 class WindowServer {
-public:
+  public:
     virtual ~WindowServer() = default;
 
     // A list of dictionaries, front to back, or none.
-    virtual Value CGWindowListCopyWindowInfo(CGWindowListOption options, CGWindowID relativeToWindow) = 0;
+    virtual Value CGWindowListCopyWindowInfo(CGWindowListOption options,
+                                             CGWindowID relativeToWindow) = 0;
     virtual std::int32_t CGWindowLevelForKey(CGWindowLevelKey key) = 0;
 
     virtual CGEventSourceRef CGEventSourceCreate(CGEventSourceStateID state) = 0;

@@ -13,7 +13,7 @@ class Window;
 struct Screen;
 
 class Windows {
-public:
+  public:
     virtual ~Windows() = default;
 
     // A window was made or is going away; `attach` answers its number.

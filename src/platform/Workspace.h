@@ -25,7 +25,7 @@ struct RunningApplication {
 };
 
 class Workspace {
-public:
+  public:
     virtual ~Workspace() = default;
     virtual std::vector<RunningApplication> runningApplications() const = 0;
     virtual NotificationCenter& notificationCenter() = 0;

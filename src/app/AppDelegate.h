@@ -1,0 +1,43 @@
+// The application's delegate and the settings window's: creates the one
+// `Bar` when launching has finished, greets a first-time user with the
+// settings window or folds the bar after a short pause on a later start, and
+// owns the settings window while it is open (a fresh one at each opening).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "bar/Bar.h"
+#include "platform/Application.h"
+#include "platform/View.h"
+
+namespace sipo {
+
+class AppDelegate : public ApplicationDelegate,
+                    public WindowDelegate,
+                    public std::enable_shared_from_this<AppDelegate> {
+  public:
+    std::shared_ptr<Bar> bar;
+    std::shared_ptr<Window> window;
+
+    void applicationDidFinishLaunching() override;
+    bool applicationShouldHandleReopen(bool hasVisibleWindows) override;
+    void windowWillClose(Window& window) override;
+    void showWindow();
+
+    static constexpr double startupPause = 1.2;
+
+  private:
+    std::shared_ptr<Window> makeWindow();
+    void done();
+
+    // Counts the openings, so that a release queued by a close does not take
+    // the content from a window that was shown again before it ran.
+    std::uint64_t openings_ = 0;
+};
+
+// The entry point: the application object, its delegate, the accessory
+// policy and the main event loop.
+int runApplication();
+
+}  // namespace sipo

@@ -1,0 +1,98 @@
+// Clicks on the three status items and the chevron's context menu.
+#include "app/Settings.h"
+#include "bar/Bar.h"
+#include "platform/Platform.h"
+
+namespace sipo {
+
+bool Bar::performAction(std::string_view selector) {
+    if (selector == "toggleClicked")
+        toggleClicked();
+    else if (selector == "edgeClicked")
+        edgeClicked();
+    else if (selector == "showAll")
+        showAll();
+    else if (selector == "openSettings")
+        openSettings();
+    else
+        return false;
+    return true;
+}
+
+void Bar::toggleClicked() {
+    std::optional<Event> event = platform().application().currentEvent();
+    bool control = event && (event->modifierFlags & NSEventModifierFlagControl);
+    if (event && (event->type == NSEventType::rightMouseUp || control)) {
+        showMenu();
+        return;
+    }
+    if (drawer->model->shown) {
+        drawer->hide();
+        return;
+    }
+    bool option = event && (event->modifierFlags & NSEventModifierFlagOption);
+    if (state == State::collapsed && Settings::drawer() &&
+        platform().accessibility().AXIsProcessTrusted()) {
+        openDrawer(option);
+        return;
+    }
+    if (option) {
+        set(state == State::all ? State::collapsed : State::all);
+        return;
+    }
+    set(state == State::collapsed ? State::expanded : State::collapsed);
+}
+
+void Bar::edgeClicked() {
+    std::optional<Event> event = platform().application().currentEvent();
+    if (event && event->type == NSEventType::rightMouseUp)
+        return;
+    set(state == State::collapsed ? State::expanded : State::collapsed);
+}
+
+void Bar::showMenu() {
+    auto menu = std::make_shared<Menu>();
+    // The entries' states are exactly these; the menu must not second-guess them.
+    menu->autoenablesItems = false;
+    std::weak_ptr<ActionTarget> self = weak_from_this();
+
+    MenuEntry showAllEntry;
+    showAllEntry.title = "Auch „immer versteckt“ zeigen";
+    showAllEntry.action = "showAll";
+    showAllEntry.target = self;
+    showAllEntry.hasTarget = true;
+    showAllEntry.enabled = Settings::deepEnabled();
+    menu->addItem(showAllEntry);
+    menu->addItem(MenuEntry::separatorItem());
+
+    MenuEntry settingsEntry;
+    settingsEntry.title = "Einstellungen …";
+    settingsEntry.action = "openSettings";
+    settingsEntry.target = self;
+    settingsEntry.hasTarget = true;
+    settingsEntry.keyEquivalent = ",";
+    menu->addItem(settingsEntry);
+    menu->addItem(MenuEntry::separatorItem());
+
+    MenuEntry quitEntry;
+    quitEntry.title = "Sipo beenden";
+    quitEntry.action = "terminate:";
+    quitEntry.keyEquivalent = "q";
+    menu->addItem(quitEntry);
+
+    // Attached only while it is shown, so the next click reaches toggleClicked.
+    toggle->setMenu(menu);
+    if (StatusBarButton* button = toggle->button())
+        button->performClick();
+    toggle->setMenu(nullptr);
+}
+
+void Bar::showAll() {
+    set(State::all);
+}
+
+void Bar::openSettings() {
+    openWindow();
+}
+
+}  // namespace sipo

@@ -1,0 +1,131 @@
+// Folding by itself: the auto-collapse timer and click-away, with the screen
+// and window tests that hold them back.
+#include "app/Settings.h"
+#include "bar/Bar.h"
+#include "platform/Platform.h"
+
+namespace sipo {
+
+namespace {
+
+constexpr double holdBackRetry = 2.0;
+constexpr double pickRetry = 0.5;
+// A popover hangs from the menu bar: its top edge lies this close to the top
+// of the screen, and it is narrower than this share of the screen's width.
+constexpr double popoverTopDistance = 60;
+constexpr double popoverWidthShare = 0.9;
+
+std::optional<Screen> screenUnder(Point p, const std::vector<Screen>& screens) {
+    for (const Screen& s : screens) {
+        if (NSMouseInRect(p, s.frame, false))
+            return s;
+    }
+    return std::nullopt;
+}
+
+Array onScreenWindows() {
+    Value list = platform().windowServer().CGWindowListCopyWindowInfo(
+        kCGWindowListOptionOnScreenOnly | kCGWindowListExcludeDesktopElements, kCGNullWindowID);
+    auto* array = list.asArray();
+    return array ? *array : Array{};
+}
+
+}  // namespace
+
+void Bar::scheduleCollapse(std::optional<double> delay) {
+    if (timer)
+        timer->invalidate();
+    if (state == State::collapsed)
+        return;
+    double d = delay.value_or(double(Settings::delay()));
+    if (!(d > 0))
+        return;
+    std::weak_ptr<Bar> weak = weak_from_this();
+    timer = platform().loop().scheduledTimer(d, false, [weak](Timer&) {
+        if (auto bar = weak.lock())
+            bar->timerFired();
+    });
+}
+
+void Bar::timerFired() {
+    if (pickSnapshot) {
+        if (pickPopupOpen()) {
+            scheduleCollapse(pickRetry);
+        } else {
+            set(State::collapsed);
+        }
+        return;
+    }
+    bool commandHeld = platform().events().modifierFlags() & NSEventModifierFlagCommand;
+    if (holdOpen() || commandHeld || mouseInMenuBar() || popupOpen()) {
+        scheduleCollapse(holdBackRetry);
+        return;
+    }
+    set(State::collapsed);
+}
+
+void Bar::clickedElsewhere() {
+    if (drawer->model->shown && !mouseInMenuBar())
+        drawer->hide();
+    if (state != State::collapsed && Settings::clickAway() && !holdOpen() && !mouseInMenuBar() &&
+        !popupOpen() && !clickInFloatingWindow()) {
+        set(State::collapsed);
+    }
+}
+
+bool Bar::mouseInMenuBar() {
+    Platform& p = platform();
+    Point pointer = p.events().mouseLocation();
+    auto screen = screenUnder(pointer, p.screens().screens());
+    if (!screen)
+        return false;
+    double h = std::max({p.statusBar().thickness(), screen->safeAreaInsets.top,
+                         screen->frame.maxY() - screen->visibleFrame.maxY()});
+    return pointer.y >= screen->frame.maxY() - h;
+}
+
+bool Bar::popupOpen() {
+    std::int32_t popUpLevel =
+        platform().windowServer().CGWindowLevelForKey(kCGPopUpMenuWindowLevelKey);
+    for (const Value& entry : onScreenWindows()) {
+        auto layer = entry[kCGWindowLayer].asInteger();
+        if (layer && *layer == popUpLevel)
+            return true;
+    }
+    return false;
+}
+
+bool Bar::clickInFloatingWindow() {
+    Platform& p = platform();
+    Point pointer = p.events().mouseLocation();
+    std::vector<Screen> screens = p.screens().screens();
+    if (screens.empty())
+        return false;
+    const Screen& primary = screens.front();
+    auto screen = screenUnder(pointer, screens);
+    if (!screen)
+        return false;
+
+    Point point{pointer.x, primary.frame.maxY() - pointer.y};
+    double screenTop = primary.frame.maxY() - screen->frame.maxY();
+    pid_t own = p.workspace().processIdentifier();
+
+    for (const Value& entry : onScreenWindows()) {
+        auto layer = entry[kCGWindowLayer].asInteger();
+        if (!layer || *layer <= 0)
+            continue;
+        auto owner = entry[kCGWindowOwnerPID].asInt32();
+        if (owner && *owner == own)
+            continue;
+        auto bounds = CGRectMakeWithDictionaryRepresentation(entry[kCGWindowBounds]);
+        if (!bounds || !CGRectContainsPoint(*bounds, point))
+            continue;
+        if (!(bounds->minY() - screenTop < popoverTopDistance))
+            continue;
+        if (bounds->width() < popoverWidthShare * screen->frame.width())
+            return true;
+    }
+    return false;
+}
+
+}  // namespace sipo

@@ -1,0 +1,39 @@
+// The peek: while the drawer is open over a folded bar, the bar unfolds
+// behind a still picture of its folded self.
+#include "bar/Bar.h"
+#include "platform/Platform.h"
+
+namespace sipo {
+
+namespace {
+constexpr double coverRemovalDelay = 0.35;
+}  // namespace
+
+Task Bar::startPeek(std::weak_ptr<Bar>, State, Screen) {
+    // Laying the picture over the bar needs the cover and the menu bar
+    // snapshot; without them there is nothing to peek behind.
+    co_return;
+}
+
+void Bar::endPeek() {
+    if (!peek)
+        return;
+    peek.reset();
+    peekEnded = platform().loop().now();
+    apply(false);
+    if (state != State::collapsed) {
+        if (cover->panel)
+            cover->panel->orderOut();
+        return;
+    }
+    std::weak_ptr<Bar> weak = weak_from_this();
+    platform().loop().asyncAfter(coverRemovalDelay, [weak] {
+        auto bar = weak.lock();
+        if (!bar || bar->peek)
+            return;
+        if (bar->cover->panel)
+            bar->cover->panel->orderOut();
+    });
+}
+
+}  // namespace sipo

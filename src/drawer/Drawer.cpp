@@ -1,0 +1,12 @@
+#include "drawer/Drawer.h"
+
+namespace sipo {
+
+void Drawer::hide() {
+    if (!model->shown)
+        return;
+    onHide();
+    model->shown = false;
+}
+
+}  // namespace sipo

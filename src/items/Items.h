@@ -1,0 +1,39 @@
+// The operations over the menu bar items of other applications: discovery,
+// the present frame of one item, pictures of the items, and the synthetic
+// command-drag that moves one. A namespace without instances; its
+// process-wide state (the pictures, the applications known to have no extras
+// menu bar) lives as long as the process.
+//
+// Everything runs on the main thread; the asynchronous operations suspend only
+// while the platform works for them.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "items/MenuItem.h"
+#include "platform/Task.h"
+
+namespace sipo {
+
+struct Items {
+    // Every other application's menu bar items, left to right by min x.
+    static std::vector<MenuItem> all();
+    // The element's present frame, none when it cannot be read.
+    static std::optional<Rect> frame(const AXUIElementRef& element);
+
+    // The pictures of the items, by id.
+    static std::map<std::string, ImageRef>& images();
+    // Takes pictures of the items now on screen.
+    static Async<void> captureVisible();
+    // A picture of the top strip of the main display without the program's windows.
+    static Async<ImageRef> snapshotMenuBar(double width, double height);
+
+    // Presses Command, drags from `from` to `to` in 16 steps, releases, and
+    // puts the pointer back. Window-server coordinates.
+    static Async<void> commandDrag(Point from, Point to);
+};
+
+}  // namespace sipo

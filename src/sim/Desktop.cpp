@@ -1,0 +1,178 @@
+#include "sim/Desktop.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "sim/MenuTracker.h"
+#include "sim/SimAccessibility.h"
+#include "sim/SimApplication.h"
+#include "sim/SimEvents.h"
+#include "sim/SimScreenCapture.h"
+#include "sim/SimStatusBar.h"
+#include "sim/SimSystem.h"
+#include "sim/SimUserDefaults.h"
+#include "sim/SimWindowServer.h"
+#include "sim/SimWorkspace.h"
+
+namespace sipo::sim {
+
+namespace {
+std::unique_ptr<Clock> makeClock(bool isVirtual) {
+    if (isVirtual)
+        return std::make_unique<VirtualClock>();
+    return std::make_unique<RealClock>();
+}
+}  // namespace
+
+Desktop::Desktop(DesktopOptions options)
+    : options_(std::move(options)),
+      loop_(std::make_unique<MainLoop>(makeClock(options_.virtualClock))),
+      defaultCenter_(*loop_),
+      windowList_(*this) {
+    auto preset = screenPreset(options_.preset);
+    if (!preset) {
+        std::cerr << "sipo: unknown screen preset '" << options_.preset << "', using 'notch'\n";
+        preset = screenPreset("notch");
+    }
+    preset_ = *preset;
+    application_ = std::make_unique<SimApplication>(*this);
+    accessibility_ = std::make_unique<SimAccessibility>(*this);
+    windowServer_ = std::make_unique<SimWindowServer>(*this);
+    screenCapture_ = std::make_unique<SimScreenCapture>(*this);
+    statusBar_ = std::make_unique<SimStatusBar>(*this);
+    screens_ = std::make_unique<SimScreens>(*this);
+    events_ = std::make_unique<SimEvents>(*this);
+    workspace_ = std::make_unique<SimWorkspace>(*this);
+    defaults_ = std::make_unique<SimUserDefaults>(*this, options_.defaultsFile);
+    loginItems_ = std::make_unique<SimLoginItems>();
+    sound_ = std::make_unique<SimSound>(*this);
+    symbols_ = std::make_unique<SimSymbolImages>();
+    menus_ = std::make_unique<MenuTracker>(*this);
+
+    menuBar_.nextWindowNumber = [this] { return windowList_.newWindowNumber(); };
+    menuBar_.setPositionStore([this](BarItem& item, double order) {
+        // The program's own items remember their place in its defaults.
+        if (item.owner == sipoPid)
+            defaults_->setObject(order, kStatusItemPositionKeyPrefix + item.autosaveName);
+    });
+    menuBar_.onLayout = [this] { changed(); };
+    windowList_.onChange = [this] { changed(); };
+    menuBar_.configure(primaryScreen(), preset_.statusBarThickness, preset_.housing);
+    installSystemItems();
+}
+
+Desktop::~Desktop() {
+    // Program objects still alive (status items, windows) reach back into the
+    // desktop when they go; they must go while it is whole.
+    std::optional<PlatformInstallation> installed;
+    if (!hasPlatform())
+        installed.emplace(*this);
+    shutdownProgram();
+    menuBar_.onLayout = nullptr;
+    windowList_.onChange = nullptr;
+    onChange = nullptr;
+}
+
+Application& Desktop::application() {
+    return *application_;
+}
+Accessibility& Desktop::accessibility() {
+    return *accessibility_;
+}
+WindowServer& Desktop::windowServer() {
+    return *windowServer_;
+}
+ScreenCapture& Desktop::screenCapture() {
+    return *screenCapture_;
+}
+StatusBar& Desktop::statusBar() {
+    return *statusBar_;
+}
+Screens& Desktop::screens() {
+    return *screens_;
+}
+Events& Desktop::events() {
+    return *events_;
+}
+Workspace& Desktop::workspace() {
+    return *workspace_;
+}
+UserDefaults& Desktop::userDefaults() {
+    return *defaults_;
+}
+LoginItems& Desktop::loginItems() {
+    return *loginItems_;
+}
+Sound& Desktop::sound() {
+    return *sound_;
+}
+SymbolImages& Desktop::symbolImages() {
+    return *symbols_;
+}
+
+void Desktop::setPreset(const ScreenPreset& preset) {
+    preset_ = preset;
+    menuBar_.configure(primaryScreen(), preset_.statusBarThickness, preset_.housing);
+    changed();
+}
+
+void Desktop::installSystemItems() {
+    // Right to left: the clock at the very end, then the control centre.
+    App controlCenter;
+    controlCenter.pid = controlCenterPid;
+    controlCenter.bundle = "com.apple.controlcenter";
+    controlCenter.name = "Kontrollzentrum";
+    controlCenter.policy = NSApplicationActivationPolicy::accessory;
+    AppItem clock;
+    clock.title = "Uhr";
+    clock.width = 70;
+    clock.menu = AppItem::MenuKind::popover;
+    AppItem centre;
+    centre.title = "Kontrollzentrum";
+    centre.width = 32;
+    centre.symbol = "switch.2";
+    centre.menu = AppItem::MenuKind::popover;
+    controlCenter.items = {clock, centre};
+    auto app = workspace_->launch(std::move(controlCenter), MenuBar::Placement::right);
+    for (auto& item : app->items) {
+        if (item.bar)
+            item.bar->system = true;
+    }
+    app->items[0].bar->text = "Fr. 18. Dez. 9:41";
+    // Marked as the system's now; lay the bar out again with them at the end.
+    menuBar_.configure(primaryScreen(), preset_.statusBarThickness, preset_.housing);
+}
+
+void Desktop::startProgram(const std::function<int()>& entryPoint) {
+    if (started_)
+        return;
+    started_ = true;
+    workspace_->programLaunched();
+    entryPoint();
+}
+
+void Desktop::setInputSource(InputSource* source) {
+    input_ = source;
+    loop_->setInputSource(source);
+}
+
+void Desktop::programTerminated() {
+    // The process is gone: its status items leave the bar and its windows the screen.
+    menuBar_.removeAllOf(sipoPid);
+    for (Window* w : windowList_.programWindows())
+        windowList_.orderOut(*w);
+    menus_->dismiss();
+}
+
+void Desktop::shutdownProgram() {
+    loop_->clear();
+    application_->setDelegate(nullptr);
+    loop_->clear();
+}
+
+void Desktop::changed() {
+    if (onChange)
+        onChange();
+}
+
+}  // namespace sipo::sim

@@ -1,0 +1,151 @@
+// The simulated macOS desktop: one coherent model of screens, the menu bar,
+// windows, applications, input and the system's settings, serving every
+// service of the boundary. Sipo runs on it as on a Mac: when the line grows to
+// 10000 points the items left of it move off screen, their accessibility
+// frames change, and the window list changes with them.
+//
+// It is the program's default platform and the double of every test:
+//
+//   sim::Desktop desktop({.preset = "notch"});
+//   PlatformInstallation installed(desktop);
+//   desktop.startProgram();            // entry point, then launch finished
+//   desktop.loop().advance(1.2);
+//
+// Input comes in through the same entry points a native adapter would use
+// (`mouseDown`, `mouseUp`, `mouseMoved`, `keysChanged`), from a script, the
+// window front or a test.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "sim/Apps.h"
+#include "sim/MenuBar.h"
+#include "sim/ScreenPresets.h"
+#include "sim/WindowList.h"
+
+namespace sipo::sim {
+
+class SimAccessibility;
+class SimApplication;
+class SimEvents;
+class SimLoginItems;
+class SimScreenCapture;
+class SimScreens;
+class SimSound;
+class SimStatusBar;
+class SimSymbolImages;
+class SimUserDefaults;
+class SimWindowServer;
+class SimWorkspace;
+class MenuTracker;
+
+struct DesktopOptions {
+    std::string preset = "notch";
+    bool virtualClock = true;
+    // The user defaults' file; none keeps them in memory.
+    std::optional<std::filesystem::path> defaultsFile;
+};
+
+class Desktop : public Platform {
+  public:
+    explicit Desktop(DesktopOptions options = {});
+    ~Desktop() override;
+
+    // Platform
+    MainLoop& loop() override { return *loop_; }
+    Application& application() override;
+    Accessibility& accessibility() override;
+    WindowServer& windowServer() override;
+    ScreenCapture& screenCapture() override;
+    StatusBar& statusBar() override;
+    Windows& windows() override { return windowList_; }
+    Screens& screens() override;
+    Events& events() override;
+    Workspace& workspace() override;
+    UserDefaults& userDefaults() override;
+    NotificationCenter& notificationCenter() override { return defaultCenter_; }
+    LoginItems& loginItems() override;
+    Sound& sound() override;
+    SymbolImages& symbolImages() override;
+
+    // The model.
+    const ScreenPreset& preset() const { return preset_; }
+    void setPreset(const ScreenPreset& preset);
+    const Screen& primaryScreen() const { return preset_.screens.front(); }
+    MenuBar& menuBar() { return menuBar_; }
+    WindowList& windowList() { return windowList_; }
+    SimApplication& simApplication() { return *application_; }
+    SimAccessibility& simAccessibility() { return *accessibility_; }
+    SimEvents& simEvents() { return *events_; }
+    SimWorkspace& simWorkspace() { return *workspace_; }
+    SimUserDefaults& simUserDefaults() { return *defaults_; }
+    SimStatusBar& simStatusBar() { return *statusBar_; }
+    SimWindowServer& simWindowServer() { return *windowServer_; }
+    SimScreenCapture& simScreenCapture() { return *screenCapture_; }
+    SimLoginItems& simLoginItems() { return *loginItems_; }
+    MenuTracker& menus() { return *menus_; }
+
+    // Conversions between the two coordinate spaces.
+    double primaryTop() const { return primaryScreen().frame.maxY(); }
+    Point toWindowServer(Point global) const { return {global.x, primaryTop() - global.y}; }
+    Point toGlobal(Point windowServer) const {
+        return {windowServer.x, primaryTop() - windowServer.y};
+    }
+    Rect toWindowServer(Rect global) const {
+        return Rect(global.minX(), primaryTop() - global.maxY(), global.width(), global.height());
+    }
+    Rect toGlobal(Rect ws) const { return toWindowServer(ws); }
+
+    // The system's settings a script or the window front can switch.
+    bool reduceMotion = false;
+    Appearance appearance = Appearance::aqua;
+    int beeps = 0;
+    std::vector<std::string> openedURLs;
+
+    // The program: runs the entry point (`runApplication`) on this desktop.
+    void startProgram(const std::function<int()>& entryPoint);
+    bool programStarted() const { return started_; }
+    void programTerminated();
+    // The process ends: pending work and the program's objects go, while the
+    // desktop is still whole to see them off.
+    void shutdownProgram();
+    // A script or the window front that feeds input to the loop.
+    void setInputSource(InputSource* source);
+    bool hasInputSource() const { return input_ != nullptr; }
+    // Everything the user could see may have changed.
+    void changed();
+    std::function<void()> onChange;
+
+  private:
+    void installSystemItems();
+
+    DesktopOptions options_;
+    ScreenPreset preset_;
+    std::unique_ptr<MainLoop> loop_;
+    NotificationCenter defaultCenter_;
+    MenuBar menuBar_;
+    WindowList windowList_;
+    std::unique_ptr<SimApplication> application_;
+    std::unique_ptr<SimAccessibility> accessibility_;
+    std::unique_ptr<SimWindowServer> windowServer_;
+    std::unique_ptr<SimScreenCapture> screenCapture_;
+    std::unique_ptr<SimStatusBar> statusBar_;
+    std::unique_ptr<SimScreens> screens_;
+    std::unique_ptr<SimEvents> events_;
+    std::unique_ptr<SimWorkspace> workspace_;
+    std::unique_ptr<SimUserDefaults> defaults_;
+    std::unique_ptr<SimLoginItems> loginItems_;
+    std::unique_ptr<SimSound> sound_;
+    std::unique_ptr<SimSymbolImages> symbols_;
+    std::unique_ptr<MenuTracker> menus_;
+    bool started_ = false;
+    InputSource* input_ = nullptr;
+};
+
+}  // namespace sipo::sim

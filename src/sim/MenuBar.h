@@ -1,0 +1,99 @@
+// The menu bar's status area: every status item of every process, laid out
+// from the right edge leftwards, as the system lays out its bar.
+//
+// Order: the system's own items (clock, control centre) stand at the right
+// end; then the others by their order value, smaller further right. An item
+// with an autosave name takes the value stored under "NSStatusItem Preferred
+// Position <name>" in its owner's defaults; one without a stored value comes
+// in at the left end, as the system places an item it has no position for.
+// Windows abut; an item 10000 long pushes everything left of it off screen
+// (negative x). Items under the camera housing are on screen but not visible.
+//
+// A command-drag takes an item out, and drops it next to the item under the
+// pointer (right of it when the pointer is on its right half), storing the
+// new order value for the item's autosave name as the system does.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Geometry.h"
+#include "platform/Screens.h"
+
+namespace sipo::sim {
+
+struct BarItem {
+    int serial = 0;
+    int owner = 0;  // process identifier
+    std::string autosaveName;
+    double length = 22;
+    bool visible = true;
+    double order = 0;
+    bool system = false;
+    // What the item shows, for the picture and the dump.
+    std::string symbol;
+    std::string text;
+    bool colored = false;
+    // Set by the layout: the window frame (global coordinates), none while the
+    // item has no place; and the window's number.
+    std::optional<Rect> frame;
+    int windowNumber = 0;
+    // Back references for routing a click: the owner's object for this item.
+    void* sipoItem = nullptr;  // sim::SimStatusItem
+    int appItemIndex = -1;     // index among the owning application's items
+};
+
+class MenuBar {
+  public:
+    using PositionStore = std::function<void(BarItem&, double)>;
+
+    void configure(Screen primary, double thickness,
+                   std::optional<std::pair<double, double>> housing);
+
+    enum class Placement { left, right };
+    std::shared_ptr<BarItem> add(int owner, double length, Placement placement);
+    void addSystemItem(std::shared_ptr<BarItem> item);
+    void remove(const BarItem& item);
+    void removeAllOf(int owner);
+    // An autosave name was given: the stored value, if any, decides the place.
+    void setAutosaveName(BarItem& item, std::string name, std::optional<double> storedOrder);
+    void setLength(BarItem& item, double length);
+    void setVisible(BarItem& item, bool visible);
+
+    const std::vector<std::shared_ptr<BarItem>>& items() const { return items_; }
+    // Left to right as laid out, placed items only.
+    std::vector<std::shared_ptr<BarItem>> placedLeftToRight() const;
+    std::shared_ptr<BarItem> itemAt(Point global) const;
+    bool isOnScreenAndVisible(const BarItem& item) const;
+    double height() const { return height_; }
+    double top() const { return primary_.frame.maxY(); }
+    Rect windowServerFrame(const BarItem& item) const;
+
+    // A command-drag: the item under `from` follows the pointer and lands at `to`.
+    bool canDrag(const BarItem& item) const { return !item.system; }
+    void drop(BarItem& item, double x);
+    void setPositionStore(PositionStore store) { store_ = std::move(store); }
+
+    // Called after every layout change, with the items whose frames changed.
+    std::function<void()> onLayout;
+    std::function<int()> nextWindowNumber;
+
+  private:
+    void layout();
+    double leftEndOrder() const;
+    double rightEndOrder() const;
+    std::vector<std::shared_ptr<BarItem>> sortedOthers() const;
+
+    Screen primary_;
+    double thickness_ = 24;
+    double height_ = 24;
+    std::optional<std::pair<double, double>> housing_;
+    std::vector<std::shared_ptr<BarItem>> items_;
+    int nextSerial_ = 1;
+    PositionStore store_;
+};
+
+}  // namespace sipo::sim

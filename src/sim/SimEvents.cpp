@@ -1,0 +1,146 @@
+#include "sim/SimEvents.h"
+
+#include <algorithm>
+
+#include <utility>
+
+#include "sim/Desktop.h"
+#include "sim/SimApplication.h"
+#include "sim/SimStatusBar.h"
+
+namespace sipo::sim {
+
+SimEvents::SimEvents(Desktop& desktop) : desktop_(desktop) {}
+
+Events::MonitorHandle SimEvents::addGlobalMonitorForEventsMatchingMask(
+    NSEventMask mask, std::function<void(const Event&)> handler) {
+    auto monitor = std::make_shared<Monitor>(Monitor{mask, std::move(handler)});
+    monitors_.push_back(monitor);
+    return monitor;
+}
+
+void SimEvents::removeMonitor(const MonitorHandle& monitor) {
+    std::erase_if(monitors_, [&](const auto& m) { return m == monitor; });
+}
+
+void SimEvents::deliverToMonitors(const Event& event) {
+    auto monitors = monitors_;
+    for (auto& m : monitors) {
+        if (!(m->mask & NSEventMaskFromType(event.type)))
+            continue;
+        // The monitor's handler runs on the main thread, as the platform hands it over.
+        std::weak_ptr<Monitor> weak = m;
+        desktop_.loop().async([weak, event] {
+            if (auto monitor = weak.lock())
+                monitor->handler(event);
+        });
+    }
+}
+
+Event SimEvents::makeEvent(NSEventType type, Point global, NSEventModifierFlags flags,
+                           const WindowEntry* window) const {
+    Event e;
+    e.type = type;
+    e.modifierFlags = flags;
+    e.locationInWindow = global;
+    if (window) {
+        e.windowNumber = window->number;
+        e.locationInWindow =
+            Point{global.x - window->frame.minX(), global.y - window->frame.minY()};
+    }
+    return e;
+}
+
+void SimEvents::mouseMoved(Point global) {
+    pointer_ = global;
+    lastMouseMove_ = desktop_.loop().now();
+    if (auto w = desktop_.windowList().windowAt(global);
+        w && w->kind == WindowEntry::Kind::program) {
+        w->window->sendEvent(makeEvent(NSEventType::mouseMoved, global, flags_, &*w));
+    }
+    desktop_.changed();
+}
+
+void SimEvents::keysChanged(NSEventModifierFlags flags) {
+    flags_ = flags;
+    desktop_.changed();
+}
+
+void SimEvents::mouseDown(Point global, Button button, NSEventModifierFlags flags) {
+    pointer_ = global;
+    flags_ = flags;
+    buttons_ |= button == Button::left ? 1u : 2u;
+    auto type = button == Button::left ? NSEventType::leftMouseDown : NSEventType::rightMouseDown;
+    pressed_ = desktop_.windowList().windowAt(global);
+    dragging_.reset();
+    const WindowEntry* w = pressed_ ? &*pressed_ : nullptr;
+
+    if (w && w->kind == WindowEntry::Kind::statusItem && button == Button::left &&
+        (flags & NSEventModifierFlagCommand) && desktop_.menuBar().canDrag(*w->barItem)) {
+        dragging_ = w->barItem;
+        if (w->barItem->owner != sipoPid)
+            deliverToMonitors(makeEvent(type, global, flags, nullptr));
+        return;
+    }
+    if (w && w->kind == WindowEntry::Kind::program) {
+        w->window->sendEvent(makeEvent(type, global, flags, w));
+        return;
+    }
+    if (w && w->kind == WindowEntry::Kind::statusItem && w->barItem->owner == sipoPid) {
+        if (auto* item = desktop_.simStatusBar().itemFor(*w->barItem)) {
+            item->simButton().handle(makeEvent(type, global, flags, w));
+        }
+        return;
+    }
+    if (w && w->kind == WindowEntry::Kind::menu && w->owner == sipoPid)
+        return;
+    // Everything else belongs to another application.
+    desktop_.simApplication().deactivate();
+    deliverToMonitors(makeEvent(type, global, flags, nullptr));
+    if (w && w->kind == WindowEntry::Kind::statusItem) {
+        if (onApplicationItemPressed)
+            onApplicationItemPressed(*w->barItem, button);
+    } else if (onApplicationClick) {
+        onApplicationClick(global);
+    }
+}
+
+void SimEvents::mouseDragged(Point global, NSEventModifierFlags flags) {
+    pointer_ = global;
+    flags_ = flags;
+    lastMouseMove_ = desktop_.loop().now();
+    if (pressed_ && pressed_->kind == WindowEntry::Kind::program && !dragging_) {
+        pressed_->window->sendEvent(
+            makeEvent(NSEventType::leftMouseDragged, global, flags, &*pressed_));
+    }
+}
+
+void SimEvents::mouseUp(Point global, Button button, NSEventModifierFlags flags) {
+    pointer_ = global;
+    flags_ = flags;
+    buttons_ &= ~(button == Button::left ? 1u : 2u);
+    auto type = button == Button::left ? NSEventType::leftMouseUp : NSEventType::rightMouseUp;
+    auto pressed = std::exchange(pressed_, std::nullopt);
+    if (auto item = std::exchange(dragging_, nullptr)) {
+        desktop_.menuBar().drop(*item, global.x);
+        desktop_.changed();
+        return;
+    }
+    if (!pressed)
+        return;
+    // The up goes to the window that took the down, wherever the pointer is now.
+    if (pressed->kind == WindowEntry::Kind::program) {
+        pressed->window->sendEvent(makeEvent(type, global, flags, &*pressed));
+    } else if (pressed->kind == WindowEntry::Kind::statusItem &&
+               pressed->barItem->owner == sipoPid) {
+        auto* item = desktop_.simStatusBar().itemFor(*pressed->barItem);
+        // The button takes the release only while the pointer is still on it.
+        if (item && pressed->barItem->frame &&
+            NSMouseInRect(global, *pressed->barItem->frame, false)) {
+            item->simButton().handle(makeEvent(type, global, flags, &*pressed));
+        }
+    }
+    desktop_.changed();
+}
+
+}  // namespace sipo::sim

@@ -1,0 +1,73 @@
+// Input on the simulated desktop: the pointer, the keys held, the mouse
+// buttons, and the routing of every mouse event as a Mac routes it.
+//
+// A mouse-down goes to the front-most window under the pointer: a status item
+// of this program reaches its button (target and action), a window or panel
+// of this program reaches its `sendEvent`, and anything else (another
+// application's window or menu bar item, the desktop) goes to that
+// application and to the program's global monitors. With Command held on a
+// status item, the press starts a command-drag that moves the item.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/Events.h"
+#include "sim/MenuBar.h"
+#include "sim/WindowList.h"
+
+namespace sipo::sim {
+
+class Desktop;
+
+class SimEvents : public Events {
+  public:
+    explicit SimEvents(Desktop& desktop);
+
+    MonitorHandle addGlobalMonitorForEventsMatchingMask(
+        NSEventMask mask, std::function<void(const Event&)> handler) override;
+    void removeMonitor(const MonitorHandle& monitor) override;
+    Point mouseLocation() const override { return pointer_; }
+    NSEventModifierFlags modifierFlags() const override { return flags_; }
+    unsigned pressedMouseButtons() const override { return buttons_; }
+
+    // The entry points through which input arrives (global coordinates).
+    enum class Button { left, right };
+    void mouseMoved(Point global);
+    void mouseDown(Point global, Button button, NSEventModifierFlags flags);
+    void mouseDragged(Point global, NSEventModifierFlags flags);
+    void mouseUp(Point global, Button button, NSEventModifierFlags flags);
+    void keysChanged(NSEventModifierFlags flags);
+    // The pointer moves without an event (`CGWarpMouseCursorPosition`).
+    void warp(Point global) { pointer_ = global; }
+
+    double lastMouseMove() const { return lastMouseMove_; }
+    std::size_t monitorCount() const { return monitors_.size(); }
+    // Another application's menu bar item was pressed (left or right).
+    std::function<void(BarItem&, Button)> onApplicationItemPressed;
+    // A mouse-down went to another application (not a status item).
+    std::function<void(Point)> onApplicationClick;
+
+  private:
+    struct Monitor {
+        NSEventMask mask;
+        std::function<void(const Event&)> handler;
+    };
+    void deliverToMonitors(const Event& event);
+    Event makeEvent(NSEventType type, Point global, NSEventModifierFlags flags,
+                    const WindowEntry* window) const;
+
+    Desktop& desktop_;
+    Point pointer_{600, 500};
+    NSEventModifierFlags flags_ = 0;
+    unsigned buttons_ = 0;
+    double lastMouseMove_ = -1e9;
+    std::vector<std::shared_ptr<Monitor>> monitors_;
+    // The window that took the last mouse-down, which also gets the drags and the up.
+    std::optional<WindowEntry> pressed_;
+    std::shared_ptr<BarItem> dragging_;
+};
+
+}  // namespace sipo::sim

@@ -1,0 +1,153 @@
+#include "sim/SimWindowServer.h"
+
+#include "sim/Desktop.h"
+#include "sim/SimEvents.h"
+
+namespace sipo::sim {
+
+Value SimWindowServer::CGWindowListCopyWindowInfo(CGWindowListOption options, CGWindowID) {
+    return desktop_.windowList().copyWindowInfo(options);
+}
+
+std::int32_t SimWindowServer::CGWindowLevelForKey(CGWindowLevelKey key) {
+    switch (key) {
+        case kCGBaseWindowLevelKey:
+        case kCGMinimumWindowLevelKey:
+            return INT32_MIN;
+        case kCGDesktopWindowLevelKey:
+            return INT32_MIN + 20;
+        case kCGBackstopMenuLevelKey:
+            return -20;
+        case kCGNormalWindowLevelKey:
+            return 0;
+        case kCGFloatingWindowLevelKey:
+        case kCGTornOffMenuWindowLevelKey:
+            return 3;
+        case kCGModalPanelWindowLevelKey:
+            return 8;
+        case kCGUtilityWindowLevelKey:
+            return 19;
+        case kCGDockWindowLevelKey:
+            return 20;
+        case kCGMainMenuWindowLevelKey:
+            return 24;
+        case kCGStatusWindowLevelKey:
+            return 25;
+        case kCGPopUpMenuWindowLevelKey:
+            return 101;
+        case kCGOverlayWindowLevelKey:
+            return 102;
+        case kCGHelpWindowLevelKey:
+            return 200;
+        case kCGDraggingWindowLevelKey:
+            return 500;
+        case kCGScreenSaverWindowLevelKey:
+            return 1000;
+        case kCGAssistiveTechHighWindowLevelKey:
+            return 1500;
+        case kCGCursorWindowLevelKey:
+            return INT32_MAX - 1;
+        case kCGMaximumWindowLevelKey:
+            return INT32_MAX - 16;
+        case kCGDesktopIconWindowLevelKey:
+            return INT32_MIN + 20 + 20;
+    }
+    return 0;
+}
+
+CGEventSourceRef SimWindowServer::CGEventSourceCreate(CGEventSourceStateID state) {
+    auto source = std::make_shared<CGEventSource>();
+    source->stateID = state;
+    return source;
+}
+
+CGEventRef SimWindowServer::CGEventCreate(const CGEventSourceRef& source) {
+    if (failEventCreation)
+        return nullptr;
+    auto e = std::make_shared<CGEvent>();
+    e->source = source;
+    e->location = desktop_.toWindowServer(desktop_.simEvents().mouseLocation());
+    return e;
+}
+
+CGEventRef SimWindowServer::CGEventCreateKeyboardEvent(const CGEventSourceRef& source,
+                                                       CGKeyCode key, bool keyDown) {
+    if (failEventCreation)
+        return nullptr;
+    auto e = std::make_shared<CGEvent>();
+    e->type = keyDown ? kCGEventKeyDown : kCGEventKeyUp;
+    e->keyCode = key;
+    e->source = source;
+    return e;
+}
+
+CGEventRef SimWindowServer::CGEventCreateMouseEvent(const CGEventSourceRef& source,
+                                                    CGEventType type, Point location,
+                                                    CGMouseButton button) {
+    if (failEventCreation)
+        return nullptr;
+    auto e = std::make_shared<CGEvent>();
+    e->type = type;
+    e->location = location;
+    e->button = button;
+    e->source = source;
+    return e;
+}
+
+void SimWindowServer::CGEventPost(CGEventTapLocation, const CGEventRef& event) {
+    if (!event)
+        return;
+    posted.push_back(*event);
+    SimEvents& input = desktop_.simEvents();
+    Point global = desktop_.toGlobal(event->location);
+    // The keys an event says are held are the keys held, for as long as the
+    // synthetic key stays down.
+    NSEventModifierFlags flags = event->flags;
+    constexpr CGKeyCode commandKey = 55;
+    switch (event->type) {
+        case kCGEventKeyDown:
+            if (event->keyCode == commandKey)
+                heldByEvents_ |= kCGEventFlagMaskCommand;
+            input.keysChanged(input.modifierFlags() | flags | heldByEvents_);
+            break;
+        case kCGEventKeyUp:
+            if (event->keyCode == commandKey)
+                heldByEvents_ &= ~kCGEventFlagMaskCommand;
+            input.keysChanged(flags | heldByEvents_);
+            break;
+        case kCGEventMouseMoved:
+            input.keysChanged(flags);
+            input.mouseMoved(global);
+            break;
+        case kCGEventLeftMouseDown:
+            input.mouseDown(global, SimEvents::Button::left, flags);
+            break;
+        case kCGEventRightMouseDown:
+            input.mouseDown(global, SimEvents::Button::right, flags);
+            break;
+        case kCGEventLeftMouseDragged:
+        case kCGEventRightMouseDragged:
+            input.mouseDragged(global, flags);
+            break;
+        case kCGEventLeftMouseUp:
+            input.mouseUp(global, SimEvents::Button::left, flags);
+            break;
+        case kCGEventRightMouseUp:
+            input.mouseUp(global, SimEvents::Button::right, flags);
+            break;
+        default:
+            break;
+    }
+}
+
+std::int32_t SimWindowServer::CGWarpMouseCursorPosition(Point location) {
+    desktop_.simEvents().warp(desktop_.toGlobal(location));
+    desktop_.changed();
+    return 0;
+}
+
+double SimWindowServer::CGEventSourceSecondsSinceLastEventType(CGEventSourceStateID, CGEventType) {
+    return desktop_.loop().now() - desktop_.simEvents().lastMouseMove();
+}
+
+}  // namespace sipo::sim

@@ -1,0 +1,104 @@
+// A simulated desktop with a virtual clock, installed as the platform for one
+// test, and the program started on it on demand.
+//
+//   TEST_F(SipoTest, Folds) {
+//       start();
+//       advance(1.2);
+//       EXPECT_EQ(bar().state, State::collapsed);
+//   }
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "app/AppDelegate.h"
+#include "app/Settings.h"
+#include "bar/Bar.h"
+#include "platform/Platform.h"
+#include "sim/Desktop.h"
+#include "sim/MenuTracker.h"
+#include "sim/SimAccessibility.h"
+#include "sim/SimApplication.h"
+#include "sim/SimEvents.h"
+#include "sim/SimStatusBar.h"
+#include "sim/SimUserDefaults.h"
+#include "sim/SimWindowServer.h"
+#include "sim/SimWorkspace.h"
+
+namespace sipo::testing {
+
+class SipoTest : public ::testing::Test {
+  protected:
+    explicit SipoTest(const std::string& preset = "notch")
+        : desktop_({.preset = preset}), installed_(desktop_) {}
+    ~SipoTest() override { desktop_.shutdownProgram(); }
+
+    sim::Desktop& desktop() { return desktop_; }
+    MainLoop& loop() { return desktop_.loop(); }
+    UserDefaults& defaults() { return desktop_.userDefaults(); }
+
+    // The process starts and its launch finishes.
+    void start() {
+        desktop_.startProgram(runApplication);
+        loop().runUntilIdle();
+    }
+    // A later start: the user has been welcomed before.
+    void startWelcomed() {
+        defaults().setObject(true, Settings::welcomedKey);
+        start();
+    }
+    AppDelegate& delegate() {
+        auto d = std::dynamic_pointer_cast<AppDelegate>(desktop_.application().delegate());
+        if (!d)
+            throw std::runtime_error("the program has not started");
+        return *d;
+    }
+    Bar& bar() { return *delegate().bar; }
+    void advance(double seconds) { loop().advance(seconds); }
+    void runUntilIdle() { loop().runUntilIdle(); }
+
+    // The bar item of one of the program's status items.
+    sim::BarItem& barItem(const std::shared_ptr<StatusItem>& item) {
+        return static_cast<sim::SimStatusItem&>(*item).bar();
+    }
+    Rect frameOf(const std::shared_ptr<StatusItem>& item) {
+        return barItem(item).frame.value_or(Rect());
+    }
+    Point middleOf(const std::shared_ptr<StatusItem>& item) {
+        // The visible part of the button: a folded line reaches far off screen.
+        Rect f = frameOf(item);
+        double left = std::max(f.minX(), desktop_.primaryScreen().frame.minX());
+        return {(left + f.maxX()) / 2, f.midY()};
+    }
+
+    // The user's hands.
+    void click(Point global, sim::SimEvents::Button button = sim::SimEvents::Button::left,
+               NSEventModifierFlags flags = 0) {
+        desktop_.simEvents().mouseDown(global, button, flags);
+        runUntilIdle();
+        desktop_.simEvents().mouseUp(global, button, flags);
+        runUntilIdle();
+    }
+    void click(const std::shared_ptr<StatusItem>& item,
+               sim::SimEvents::Button button = sim::SimEvents::Button::left,
+               NSEventModifierFlags flags = 0) {
+        click(middleOf(item), button, flags);
+    }
+    void cmdDrag(Point from, Point to) {
+        auto& input = desktop_.simEvents();
+        input.mouseDown(from, sim::SimEvents::Button::left, NSEventModifierFlagCommand);
+        input.mouseDragged(to, NSEventModifierFlagCommand);
+        input.mouseUp(to, sim::SimEvents::Button::left, NSEventModifierFlagCommand);
+        runUntilIdle();
+    }
+
+    const std::string* chevronSymbol() {
+        auto image = bar().chevron->image();
+        return image ? &image->symbol().name : nullptr;
+    }
+
+  private:
+    sim::Desktop desktop_;
+    PlatformInstallation installed_;
+};
+
+}  // namespace sipo::testing
