@@ -1,3 +1,213 @@
-int main() {
+// The process: Sipo on the simulated desktop, interactive on the real clock
+// or headless from a scenario script on the virtual clock.
+//
+//   sipo                         the interactive program
+//   sipo --script FILE           a scenario ("-" reads standard input)
+//        [--defaults FILE]       user defaults kept in that property list
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include "app/AppDelegate.h"
+#include "items/Items.h"
+#include "platform/Platform.h"
+#include "sim/Desktop.h"
+#include "sim/SimApplication.h"
+#include "sim/SimUserDefaults.h"
+#include "sim/script/JsonValue.h"
+#include "sim/script/Script.h"
+
+namespace {
+
+using nlohmann::json;
+using namespace sipo;
+
+const char* stateName(State s) {
+    switch (s) {
+        case State::collapsed: return "collapsed";
+        case State::expanded: return "expanded";
+        case State::all: return "all";
+    }
+    return "expanded";
+}
+
+std::shared_ptr<AppDelegate> programDelegate() {
+    return std::dynamic_pointer_cast<AppDelegate>(platform().application().delegate());
+}
+
+json secondsUntil(const TimerRef& timer) {
+    if (!timer || !timer->isValid()) return nullptr;
+    return timer->fireDate() - platform().loop().now();
+}
+
+json describeProgram() {
+    auto delegate = programDelegate();
+    if (!delegate || !delegate->bar) return json::object();
+    Bar& bar = *delegate->bar;
+    json d;
+    d["state"] = stateName(bar.state);
+    d["peek"] = bar.peek ? json(stateName(*bar.peek)) : json(nullptr);
+    d["timers"] = {{"collapse", secondsUntil(bar.timer)},
+                   {"drawer", secondsUntil(bar.drawerTimer)},
+                   {"pack", secondsUntil(bar.packTimer)}};
+    d["drawer"] = nullptr;
+    d["cover"] = nullptr;
+    return d;
+}
+
+json discoverItems() {
+    json list = json::array();
+    for (const MenuItem& item : Items::all()) {
+        list.push_back({{"id", item.id},
+                        {"pid", item.pid},
+                        {"frame", sim::jsonFromRect(item.frame)},
+                        {"title", item.title},
+                        {"appName", item.appName}});
+    }
+    return list;
+}
+
+sim::ScriptProgram program() {
+    sim::ScriptProgram p;
+    p.entryPoint = runApplication;
+    p.describe = describeProgram;
+    p.discover = discoverItems;
+    return p;
+}
+
+int usage(const char* reason) {
+    if (reason) std::cerr << "sipo: " << reason << "\n";
+    std::cerr << "Aufruf: sipo                              Sipo auf dem simulierten Schreibtisch\n"
+                 "        sipo --script DATEI [--defaults DATEI]   ein Szenario ohne Fenster (DATEI - liest "
+                 "die Standardeingabe)\n";
+    return 2;
+}
+
+int runScript(const std::string& file, const std::optional<std::string>& defaultsFile) {
+    std::ifstream stream;
+    std::istream* in = &std::cin;
+    if (file != "-") {
+        stream.open(file);
+        if (!stream) {
+            std::cerr << "line 0: the script " << file << " cannot be opened\n";
+            return 2;
+        }
+        in = &stream;
+    }
+    sim::ScriptError error;
+    auto commands = sim::parseScript(*in, error);
+    if (!commands) {
+        std::cerr << "line " << error.line << ": " << error.reason << "\n";
+        return 2;
+    }
+    sim::DesktopOptions options;
+    if (defaultsFile) options.defaultsFile = *defaultsFile;
+    sim::Desktop desktop(options);
+    PlatformInstallation installed(desktop);
+    sim::ScriptRunner runner(desktop, program(), std::move(*commands), std::cout, std::cerr);
+    int status = runner.run();
+    desktop.shutdownProgram();
+    return status;
+}
+
+// Input of the interactive program without a window: only the end of it.
+// The loop sleeps in `ppoll` until the next deadline or a signal; nothing polls.
+class SignalInput : public InputSource {
+public:
+    SignalInput(sim::Desktop& desktop, std::function<void()> report) : desktop_(desktop), report_(std::move(report)) {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        sigprocmask(SIG_BLOCK, &set, nullptr);
+        fd_ = signalfd(-1, &set, SFD_CLOEXEC);
+    }
+    ~SignalInput() override {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool pump(double deadline) override {
+        report_();
+        double wait = deadline - desktop_.loop().now();
+        timespec timeout{};
+        timespec* until = nullptr;
+        if (deadline != MainLoop::distantFuture) {
+            wait = std::max(0.0, wait);
+            timeout.tv_sec = time_t(wait);
+            timeout.tv_nsec = long((wait - double(timeout.tv_sec)) * 1e9);
+            until = &timeout;
+        }
+        pollfd p{fd_, POLLIN, 0};
+        int n = ppoll(&p, 1, until, nullptr);
+        if (n > 0) {
+            signalfd_siginfo info;
+            if (read(fd_, &info, sizeof info) > 0) desktop_.simApplication().terminate();
+        }
+        return !desktop_.simApplication().isTerminated();
+    }
+
+private:
+    sim::Desktop& desktop_;
+    std::function<void()> report_;
+    int fd_ = -1;
+};
+
+std::string summary(sim::Desktop& desktop) {
+    auto delegate = programDelegate();
+    if (!delegate || !delegate->bar) return {};
+    Bar& bar = *delegate->bar;
+    std::string line = std::string("Zustand ") + stateName(bar.state);
+    line += ", Strich " + std::to_string(int(bar.line->length()));
+    line += ", Punkte " + std::string(bar.deep->isVisible() ? std::to_string(int(bar.deep->length())) : "aus");
+    auto image = bar.chevron->image();
+    line += ", Pfeil " + (image ? image->symbol().name : std::string("keiner"));
+    bool window = delegate->window && delegate->window->isVisible();
+    line += std::string(", Einstellungsfenster ") + (window ? "offen" : "zu");
+    if (desktop.beeps) line += ", Signaltöne " + std::to_string(desktop.beeps);
+    return line;
+}
+
+int runInteractive() {
+    sim::DesktopOptions options;
+    options.virtualClock = false;
+    options.defaultsFile = sim::standardDefaultsFile();
+    sim::Desktop desktop(options);
+    PlatformInstallation installed(desktop);
+    std::string last;
+    SignalInput input(desktop, [&] {
+        std::string now = summary(desktop);
+        if (now.empty() || now == last) return;
+        last = now;
+        std::cout << now << std::endl;
+    });
+    desktop.setInputSource(&input);
+    std::cout << "Sipo läuft auf dem simulierten Schreibtisch; Strg-C beendet." << std::endl;
+    desktop.startProgram(runApplication);
+    desktop.setInputSource(nullptr);
+    desktop.shutdownProgram();
+    std::cout << "Sipo beendet." << std::endl;
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<std::string> script, defaults;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if ((arg == "--script" || arg == "--defaults") && i + 1 < argc) {
+            (arg == "--script" ? script : defaults) = argv[++i];
+        } else if (arg == "--help" || arg == "-h") {
+            usage(nullptr);
+            return 0;
+        } else {
+            return usage(("unbekanntes Argument " + arg).c_str());
+        }
+    }
+    if (defaults && !script) return usage("--defaults gilt nur mit --script");
+    if (script) return runScript(*script, defaults);
+    return runInteractive();
 }

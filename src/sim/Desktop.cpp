@@ -133,7 +133,7 @@ void Desktop::installSystemItems() {
     centre.symbol = "switch.2";
     centre.menu = AppItem::MenuKind::popover;
     controlCenter.items = {clock, centre};
-    auto app = workspace_->launch(std::move(controlCenter), MenuBar::Placement::right);
+    auto app = workspace_->launch(std::move(controlCenter), MenuBar::Placement::left);
     for (auto& item : app->items) {
         if (item.bar)
             item.bar->system = true;

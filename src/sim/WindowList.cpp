@@ -124,6 +124,12 @@ std::vector<Window*> WindowList::programWindows() const {
     return visible;
 }
 
+std::vector<Window*> WindowList::programWindowsAll() const {
+    std::vector<Window*> all;
+    for (auto& p : program_) all.push_back(p.window);
+    return all;
+}
+
 std::vector<WindowEntry> WindowList::onScreen() const {
     std::vector<WindowEntry> list = others_;
     for (auto& p : program_) {

@@ -69,7 +69,9 @@ class WindowList : public Windows {
     std::optional<WindowEntry> windowAt(Point global) const;
     Value copyWindowInfo(std::uint32_t options) const;
 
+    // The program's windows on screen, and all it has, on screen or not.
     std::vector<Window*> programWindows() const;
+    std::vector<Window*> programWindowsAll() const;
     Window* keyWindow() const { return key_; }
     // Called whenever something on screen may have changed.
     std::function<void()> onChange;

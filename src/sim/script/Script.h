@@ -1,0 +1,79 @@
+// Scenario scripts: one JSON object per line, each a command for the
+// simulated desktop or the program on it. The whole script is read and
+// checked before anything runs; `ScriptRunner` then feeds the commands to the
+// main loop as its input, so a menu the program tracks in a nested loop gets
+// the next commands, and timers of the default mode wait until it closes.
+//
+// Exit status: 0 when the script ran to its end, 2 when it could not be read
+// or checked (nothing ran), 3 when a command failed while running.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/MainLoop.h"
+
+namespace sipo::sim {
+
+class Desktop;
+
+struct ScriptCommand {
+    int line = 0;
+    std::string name;
+    nlohmann::json fields;
+};
+
+struct ScriptError {
+    int line = 0;
+    std::string reason;
+};
+
+// Reads and checks a whole script; on the first fault, none and the fault.
+std::optional<std::vector<ScriptCommand>> parseScript(std::istream& in, ScriptError& error);
+
+// What the desktop cannot see of the program on it, given by whoever links
+// both (the entry point, the tests).
+struct ScriptProgram {
+    std::function<int()> entryPoint;
+    // The program's own state for the dump: state, peek, timers, drawer, cover.
+    std::function<nlohmann::json()> describe;
+    // What the program's item discovery returns now.
+    std::function<nlohmann::json()> discover;
+    // The middle of an item's button in the open drawer, and of the cover (global).
+    std::function<std::optional<std::pair<double, double>>(const std::string& id)> drawerItemCentre;
+    std::function<std::optional<std::pair<double, double>>()> coverCentre;
+    // Writes a picture of the whole desktop; false with a reason on failure.
+    std::function<bool(const std::string& file, std::string& reason)> shot;
+};
+
+class ScriptRunner : public InputSource {
+public:
+    ScriptRunner(Desktop& desktop, ScriptProgram program, std::vector<ScriptCommand> commands, std::ostream& out,
+                 std::ostream& err);
+    ~ScriptRunner() override;
+
+    // Runs the whole script; answers the exit status.
+    int run();
+    bool pump(double deadline) override;
+
+private:
+    bool execute(const ScriptCommand& command);
+    bool fail(const ScriptCommand& command, const std::string& reason);
+    nlohmann::json dump();
+    std::optional<std::pair<double, double>> target(const std::string& on, std::string& reason);
+
+    Desktop& desktop_;
+    ScriptProgram program_;
+    std::vector<ScriptCommand> commands_;
+    std::size_t next_ = 0;
+    std::ostream& out_;
+    std::ostream& err_;
+    bool failed_ = false;
+};
+
+}  // namespace sipo::sim
