@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "app/Settings.h"
+#include "support/SipoTest.h"
+
+namespace sipo::testing {
+namespace {
+
+class SettingsTest : public SipoTest {};
+
+struct Stored {
+    const char* description;
+    Value value;
+    std::int64_t delay;
+    bool boolean;
+};
+
+TEST_F(SettingsTest, ReadsWhatIsStoredOrTheDefault) {
+    const Stored cases[] = {
+        {"nothing", Value(), 10, true},
+        {"integer 30", Value(30), 30, true},
+        {"zero", Value(0), 0, false},
+        {"one", Value(1), 1, true},
+        {"negative", Value(-5), -5, true},
+        {"whole real", Value(5.0), 5, true},
+        {"fractional real", Value(2.5), 10, true},
+        {"two", Value(2), 2, true},
+        {"text", Value("30"), 10, true},
+        {"false", Value(false), 10, false},
+        {"true", Value(true), 10, true},
+        {"array", Value(Array{Value(1)}), 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        for (const char* key : {Settings::delayKey, Settings::clickAwayKey, Settings::deepKey, Settings::drawerKey,
+                                Settings::autoPackKey}) {
+            defaults().setObject(c.value, key);
+        }
+        EXPECT_EQ(Settings::delay(), c.delay);
+        EXPECT_EQ(Settings::clickAway(), c.boolean);
+        EXPECT_EQ(Settings::deepEnabled(), c.boolean);
+        EXPECT_EQ(Settings::drawer(), c.boolean);
+        EXPECT_EQ(Settings::autoPack(), c.boolean);
+        // A value of the wrong kind stays in the store.
+        EXPECT_EQ(defaults().objectForKey(Settings::delayKey), c.value);
+    }
+}
+
+TEST_F(SettingsTest, KnownIsAbsentUntilWrittenAndStoredSorted) {
+    EXPECT_FALSE(Settings::known());
+    Settings::setKnown(std::set<std::string>{});
+    ASSERT_TRUE(Settings::known());
+    EXPECT_TRUE(Settings::known()->empty());
+    EXPECT_EQ(defaults().objectForKey(Settings::knownKey), Value(Array{}));
+
+    Settings::setKnown(std::set<std::string>{"b#1", "a#0", "c#2"});
+    Value first = defaults().objectForKey(Settings::knownKey);
+    EXPECT_EQ(first, Value(Array{Value("a#0"), Value("b#1"), Value("c#2")}));
+    Settings::setKnown(std::set<std::string>{"c#2", "a#0", "b#1"});
+    EXPECT_EQ(defaults().objectForKey(Settings::knownKey), first);
+
+    Settings::setKnown(std::nullopt);
+    EXPECT_TRUE(defaults().objectForKey(Settings::knownKey).isNone());
+}
+
+TEST_F(SettingsTest, KnownNeedsAnArrayOfTexts) {
+    defaults().setObject(Array{Value("x#0"), Value("x#0"), Value("y#1")}, Settings::knownKey);
+    EXPECT_EQ(Settings::known(), (std::set<std::string>{"x#0", "y#1"}));
+    defaults().setObject(Array{Value("x#0"), Value(3)}, Settings::knownKey);
+    EXPECT_FALSE(Settings::known());
+    defaults().setObject("x#0", Settings::knownKey);
+    EXPECT_FALSE(Settings::known());
+}
+
+}  // namespace
+}  // namespace sipo::testing
