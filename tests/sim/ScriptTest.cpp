@@ -1,0 +1,165 @@
+// The script interface, end to end through the program's binary.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+using nlohmann::json;
+
+struct ScriptRun {
+    int status = -1;
+    std::vector<json> dumps;
+    std::string err;
+};
+
+ScriptRun runScript(const std::string& script, const std::string& extraArgs = "") {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("sipo-script-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path file = dir / "script.jsonl", err = dir / "err.txt";
+    std::ofstream(file) << script;
+    std::string command = std::string(SIPO_BINARY) + " --script " + file.string() + " " + extraArgs + " 2>" +
+                          err.string();
+    ScriptRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buffer;
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) run.dumps.push_back(json::parse(line));
+    std::ifstream e(err);
+    run.err.assign(std::istreambuf_iterator<char>(e), {});
+    return run;
+}
+
+TEST(Script, BadScriptsStopBeforeAnythingRuns) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"{\"do\":\"dump\"}\nnot json\n", "line 2: not a JSON object"},
+        {"{\"do\":\"fly\"}\n", "line 1: unknown command \"fly\""},
+        {"{\"do\":\"wait\",\"s\":\"soon\"}\n", "line 1: \"s\" must be a number"},
+        {"{\"do\":\"start\"}\n{\"do\":\"screen\",\"preset\":\"plain\"}\n",
+         "line 2: \"screen\" is allowed only before \"start\""},
+        {"# a comment\n\n{\"do\":\"click\",\"on\":\"nowhere\"}\n", "line 3: \"on\" must be"},
+        {"{\"do\":\"defaults\",\"write\":{\"sipo.delay\":null}}\n", "line 1: the value of \"sipo.delay\" is null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        ScriptRun run = runScript(std::string("{\"do\":\"dump\"}\n") + c.script);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.dumps.empty());
+        // One line more: the dump put in front of every case.
+        std::string expected = c.error;
+        expected[5] = char(expected[5] + 1);
+        EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
+    }
+}
+
+TEST(Script, AFailureWhileRunningExitsWithThree) {
+    ScriptRun run = runScript("{\"do\":\"start\"}\n{\"do\":\"dump\"}\n{\"do\":\"menu\",\"dismiss\":true}\n{\"do\":\"dump\"}\n");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.dumps.size(), 1u);
+    EXPECT_NE(run.err.find("line 3: no menu is open"), std::string::npos);
+}
+
+TEST(Script, ALaterStartFoldsAndTheMenuEndsTheProgram) {
+    ScriptRun run = runScript(R"({"do":"defaults","write":{"sipo.welcomed":true,"sipo.delay":5,"sipo.drawer":false}}
+{"do":"dump"}
+{"do":"start"}
+{"do":"wait","s":1.19}
+{"do":"dump"}
+{"do":"wait","s":0.02}
+{"do":"dump"}
+{"do":"click","on":"toggle"}
+{"do":"dump"}
+{"do":"click","on":"toggle","button":"right"}
+{"do":"dump"}
+{"do":"menu","choose":"Sipo beenden"}
+{"do":"dump"}
+)");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 6u);
+    EXPECT_TRUE(run.dumps[0]["state"].is_null());
+    EXPECT_EQ(run.dumps[1]["state"], "expanded");
+    EXPECT_EQ(run.dumps[2]["state"], "collapsed");
+    EXPECT_EQ(run.dumps[2]["chevron"], "chevron.left");
+    EXPECT_EQ(run.dumps[2]["status"]["line"]["length"], 10000);
+    EXPECT_TRUE(run.dumps[2]["status"]["line"]["image"].is_null());
+    // Unfolded by the click: the timer counts down from the chosen delay.
+    EXPECT_EQ(run.dumps[3]["state"], "expanded");
+    EXPECT_EQ(run.dumps[3]["status"]["line"]["image"], "solid");
+    EXPECT_DOUBLE_EQ(run.dumps[3]["timers"]["collapse"].get<double>(), 5.0);
+    // The context menu is open while the script goes on.
+    auto menu = run.dumps[4]["menu"];
+    ASSERT_EQ(menu.size(), 5u);
+    EXPECT_EQ(menu[0]["title"], "Auch „immer versteckt“ zeigen");
+    EXPECT_EQ(menu[0]["enabled"], true);
+    EXPECT_EQ(menu[2]["title"], "Einstellungen …");
+    EXPECT_EQ(menu[2]["key"], ",");
+    EXPECT_EQ(menu[4]["title"], "Sipo beenden");
+    EXPECT_EQ(menu[4]["key"], "q");
+    EXPECT_EQ(run.dumps[5]["terminated"], true);
+    EXPECT_TRUE(run.dumps[5]["menu"].is_null());
+}
+
+TEST(Script, DefaultsLiveInTheNamedFileAndABadFileIsKeptAside) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("sipo-defaults-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::path file = dir / "defaults.plist";
+    ScriptRun first = runScript("{\"do\":\"start\"}\n{\"do\":\"settings\",\"action\":\"done\"}\n", "--defaults " + file.string());
+    ASSERT_EQ(first.status, 0) << first.err;
+    // A second run is a later start: it folds after the pause.
+    ScriptRun second = runScript("{\"do\":\"start\"}\n{\"do\":\"wait\",\"s\":1.3}\n{\"do\":\"dump\"}\n",
+                           "--defaults " + file.string());
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.dumps[0]["state"], "collapsed");
+    EXPECT_EQ(second.dumps[0]["defaults"]["sipo.welcomed"], true);
+
+    std::ofstream(file) << "this is no property list";
+    ScriptRun third = runScript("{\"do\":\"start\"}\n{\"do\":\"dump\"}\n", "--defaults " + file.string());
+    ASSERT_EQ(third.status, 0) << third.err;
+    EXPECT_NE(third.err.find("unlesbar"), std::string::npos) << third.err;
+    EXPECT_TRUE(third.dumps[0]["settingsWindow"]["visible"].get<bool>());  // an empty store: a first start
+    int aside = 0;
+    for (auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename().string().starts_with("defaults.plist.unlesbar-")) {
+            ++aside;
+            std::ifstream in(entry.path());
+            std::string kept((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_EQ(kept, "this is no property list");
+        }
+    }
+    EXPECT_EQ(aside, 1);
+    fs::remove_all(dir);
+}
+
+TEST(Script, TheUsersCommandDragMovesAnyStatusItem) {
+    ScriptRun run = runScript(R"({"do":"start"}
+{"do":"dump"}
+{"do":"cmdDrag","from":[1369,18],"to":[1404,18]}
+{"do":"dump"}
+)");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 2u);
+    double toggleX = run.dumps[1]["status"]["toggle"]["frame"][0];
+    double lineX = run.dumps[1]["status"]["line"]["frame"][0];
+    EXPECT_LT(toggleX, lineX);  // the line now stands right of the chevron
+    EXPECT_TRUE(run.dumps[1]["defaults"].contains("NSStatusItem Preferred Position sipo.line"));
+    EXPECT_LT(run.dumps[1]["defaults"]["NSStatusItem Preferred Position sipo.line"].get<double>(), 0.0);
+}
+
+}  // namespace
