@@ -224,7 +224,7 @@ TEST_F(CollapseTest, DefaultModeTimersWaitForTheContextMenu) {
     click(bar().toggle, Button::right);
     EXPECT_EQ(whileOpen, State::expanded);
     runUntilIdle();
-    EXPECT_EQ(bar().state, State::collapsed);
+    EXPECT_EQ(bar().state, State::collapsed) << loop().describePending() << " now " << loop().now();
 }
 
 struct AwayCase {
