@@ -1,9 +1,64 @@
+// The synthetic command-drag: the gesture by which the user rearranges the
+// menu bar, made of posted keyboard and mouse events.
+//
+// The pauses give the menu bar time to notice the press, pick the item up and
+// follow the pointer, as it would for a hand. Whatever fails on the way, the
+// gesture runs to its end, so that Command is never left held.
 #include "items/Items.h"
+#include "platform/Platform.h"
 
 namespace sipo {
 
-Async<void> Items::commandDrag(Point, Point) {
-    co_return;
+namespace {
+
+constexpr CGKeyCode commandKey = 55;
+constexpr int dragSteps = 16;
+
+// A cancelled pause ends early; the gesture goes on regardless.
+Async<void> wait(int milliseconds) {
+    co_await sleep(milliseconds / 1000.0);
+}
+
+void post(const CGEventRef& event, CGEventFlags flags) {
+    if (!event)
+        return;
+    CGEventSetFlags(event, flags);
+    platform().windowServer().CGEventPost(kCGHIDEventTap, event);
+}
+
+}  // namespace
+
+Async<void> Items::commandDrag(Point from, Point to) {
+    WindowServer& server = platform().windowServer();
+    CGEventSourceRef source = server.CGEventSourceCreate(kCGEventSourceStateHIDSystemState);
+
+    std::optional<Point> pointer;
+    if (CGEventRef here = server.CGEventCreate(nullptr))
+        pointer = CGEventGetLocation(here);
+
+    auto mouse = [&](CGEventType type, Point at) {
+        post(server.CGEventCreateMouseEvent(source, type, at, kCGMouseButtonLeft),
+             kCGEventFlagMaskCommand);
+    };
+
+    post(server.CGEventCreateKeyboardEvent(source, commandKey, true), kCGEventFlagMaskCommand);
+    mouse(kCGEventMouseMoved, from);
+    co_await wait(40);
+    mouse(kCGEventLeftMouseDown, from);
+    co_await wait(120);
+    for (int k = 1; k <= dragSteps; ++k) {
+        // Only x moves: the item slides along the bar at the height it was
+        // picked up at.
+        mouse(kCGEventLeftMouseDragged, Point{from.x + (to.x - from.x) * k * 0.0625, from.y});
+        co_await sleep(0.014);
+    }
+    co_await wait(80);
+    mouse(kCGEventLeftMouseUp, to);
+    co_await wait(40);
+    post(server.CGEventCreateKeyboardEvent(source, commandKey, false), 0);
+
+    if (pointer)
+        server.CGWarpMouseCursorPosition(*pointer);
 }
 
 }  // namespace sipo

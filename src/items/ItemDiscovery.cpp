@@ -1,13 +1,141 @@
+// Discovery of the other applications' menu bar items through the
+// accessibility interface, and the present frame of one item.
+//
+// Discovery runs synchronously on the main thread, and it runs often (every
+// auto-pack check, drawer opening and capture). Most running applications have
+// no extras menu bar at all; remembering those for a while keeps a repeated
+// discovery down to the few applications that do.
+#include <algorithm>
+#include <limits>
+#include <set>
+
 #include "items/Items.h"
+#include "platform/Platform.h"
 
 namespace sipo {
 
-std::vector<MenuItem> Items::all() {
-    return {};
+namespace {
+
+// Forgetting now and then lets an application that has since gained an
+// extras menu bar show up again.
+constexpr double forgetInterval = 30;
+// Bounds what an application that does not answer costs the main thread.
+constexpr float messagingTimeout = 0.15f;
+constexpr const char* titleAttributes[] = {"AXTitle", "AXDescription", "AXHelp"};
+
+struct DiscoveryMemory {
+    std::set<pid_t> withoutExtras;
+    double forgotAt = -std::numeric_limits<double>::infinity();
+};
+const ProcessLocal<DiscoveryMemory> memory;
+
+// The attribute's value when the request succeeds and the value is text.
+std::optional<std::string> value(const AXUIElementRef& element, const std::string& attribute) {
+    Value v;
+    if (platform().accessibility().AXUIElementCopyAttributeValue(element, attribute, v) !=
+        kAXErrorSuccess)
+        return std::nullopt;
+    if (const std::string* text = v.asText())
+        return *text;
+    return std::nullopt;
 }
 
-std::optional<Rect> Items::frame(const AXUIElementRef&) {
+// Trimmed as the platform's whitespace set trims: spaces and tabs, never
+// line breaks.
+std::string trimmed(const std::string& text) {
+    constexpr const char* whitespace = " \t";
+    auto first = text.find_first_not_of(whitespace);
+    if (first == std::string::npos)
+        return {};
+    auto last = text.find_last_not_of(whitespace);
+    return text.substr(first, last - first + 1);
+}
+
+std::optional<std::string> rawTitle(const AXUIElementRef& element) {
+    for (const char* attribute : titleAttributes) {
+        // The emptiness test is on the untrimmed text: a title of spaces
+        // wins over a description and ends up empty.
+        if (auto text = value(element, attribute); text && !text->empty())
+            return text;
+    }
     return std::nullopt;
+}
+
+bool remembersAsWithoutExtras(AXError error) {
+    return error == kAXErrorAttributeUnsupported || error == kAXErrorNoValue;
+}
+
+}  // namespace
+
+std::optional<Rect> Items::frame(const AXUIElementRef& element) {
+    Accessibility& ax = platform().accessibility();
+    Value position, size;
+    if (ax.AXUIElementCopyAttributeValue(element, "AXPosition", position) != kAXErrorSuccess)
+        return std::nullopt;
+    if (ax.AXUIElementCopyAttributeValue(element, "AXSize", size) != kAXErrorSuccess)
+        return std::nullopt;
+    Point origin;
+    Size extent;
+    if (!AXValueGetValue(position, kAXValueCGPointType, &origin) ||
+        !AXValueGetValue(size, kAXValueCGSizeType, &extent))
+        return std::nullopt;
+    return Rect(origin, extent);
+}
+
+std::vector<MenuItem> Items::all() {
+    DiscoveryMemory& remembered = memory.get();
+    double now = mainLoop().now();
+    if (now - remembered.forgotAt > forgetInterval) {
+        remembered.withoutExtras.clear();
+        remembered.forgotAt = now;
+    }
+
+    Accessibility& ax = platform().accessibility();
+    pid_t own = platform().workspace().processIdentifier();
+    std::vector<MenuItem> items;
+    for (const RunningApplication& app : platform().workspace().runningApplications()) {
+        pid_t pid = app.processIdentifier;
+        if (pid == own || remembered.withoutExtras.contains(pid))
+            continue;
+        AXUIElementRef application = ax.AXUIElementCreateApplication(pid);
+        ax.AXUIElementSetMessagingTimeout(application, messagingTimeout);
+
+        Value extras;
+        AXError error = ax.AXUIElementCopyAttributeValue(application, "AXExtrasMenuBar", extras);
+        if (error != kAXErrorSuccess || !isAXUIElement(extras)) {
+            // An application still launching may grow its extras menu bar
+            // yet, and a time-out or failure says nothing lasting.
+            if (error != kAXErrorSuccess && app.isFinishedLaunching &&
+                remembersAsWithoutExtras(error))
+                remembered.withoutExtras.insert(pid);
+            continue;
+        }
+
+        Value children;
+        if (ax.AXUIElementCopyAttributeValue(extras.asElement(), "AXChildren", children) !=
+            kAXErrorSuccess)
+            continue;
+        const Array* list = children.asArray();
+        if (!list || list->empty() || !std::all_of(list->begin(), list->end(), isAXUIElement))
+            continue;
+
+        const std::string owner = app.bundleIdentifier.value_or(app.localizedName.value_or("?"));
+        for (std::size_t index = 0; index < list->size(); ++index) {
+            AXUIElementRef child = (*list)[index].asElement();
+            auto itemFrame = frame(child);
+            if (!itemFrame || !(itemFrame->size.width > 0))
+                continue;
+            std::string title = rawTitle(child).value_or(app.localizedName.value_or(std::string()));
+            items.push_back(MenuItem{owner + "#" + std::to_string(index), pid, child, *itemFrame,
+                                     trimmed(title), app.localizedName.value_or(std::string()),
+                                     app.icon});
+        }
+    }
+
+    std::stable_sort(items.begin(), items.end(), [](const MenuItem& a, const MenuItem& b) {
+        return a.frame.minX() < b.frame.minX();
+    });
+    return items;
 }
 
 }  // namespace sipo

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <thread>
+
+#include "sim/AppMenus.h"
 
 #include "sim/MenuTracker.h"
 #include "sim/SimAccessibility.h"
@@ -17,16 +20,19 @@
 namespace sipo::sim {
 
 namespace {
-std::unique_ptr<Clock> makeClock(bool isVirtual) {
-    if (isVirtual)
-        return std::make_unique<VirtualClock>();
+std::unique_ptr<Clock> makeClock(bool isVirtual, VirtualClock*& virtualClock) {
+    if (isVirtual) {
+        auto clock = std::make_unique<VirtualClock>();
+        virtualClock = clock.get();
+        return clock;
+    }
     return std::make_unique<RealClock>();
 }
 }  // namespace
 
 Desktop::Desktop(DesktopOptions options)
     : options_(std::move(options)),
-      loop_(std::make_unique<MainLoop>(makeClock(options_.virtualClock))),
+      loop_(std::make_unique<MainLoop>(makeClock(options_.virtualClock, virtualClock_))),
       defaultCenter_(*loop_),
       windowList_(*this) {
     auto preset = screenPreset(options_.preset);
@@ -48,6 +54,11 @@ Desktop::Desktop(DesktopOptions options)
     sound_ = std::make_unique<SimSound>(*this);
     symbols_ = std::make_unique<SimSymbolImages>();
     menus_ = std::make_unique<MenuTracker>(*this);
+    appMenus_ = std::make_unique<AppMenus>(*this);
+    events_->onApplicationItemPressed = [this](BarItem& item, SimEvents::Button button) {
+        appMenus_->itemPressed(item, button == SimEvents::Button::left);
+    };
+    events_->onApplicationClick = [this](Point global) { appMenus_->clickedElsewhere(global); };
 
     menuBar_.nextWindowNumber = [this] { return windowList_.newWindowNumber(); };
     menuBar_.setPositionStore([this](BarItem& item, double order) {
@@ -168,6 +179,15 @@ void Desktop::shutdownProgram() {
     loop_->clear();
     application_->setDelegate(nullptr);
     loop_->clear();
+}
+
+void Desktop::blockMainThread(double seconds) {
+    if (seconds <= 0)
+        return;
+    if (virtualClock_)
+        virtualClock_->set(virtualClock_->now() + seconds);
+    else
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 void Desktop::changed() {

@@ -31,6 +31,7 @@
 
 namespace sipo::sim {
 
+class AppMenus;
 class SimAccessibility;
 class SimApplication;
 class SimEvents;
@@ -90,6 +91,7 @@ class Desktop : public Platform {
     SimScreenCapture& simScreenCapture() { return *screenCapture_; }
     SimLoginItems& simLoginItems() { return *loginItems_; }
     MenuTracker& menus() { return *menus_; }
+    AppMenus& appMenus() { return *appMenus_; }
 
     // Conversions between the two coordinate spaces.
     double primaryTop() const { return primaryScreen().frame.maxY(); }
@@ -118,6 +120,9 @@ class Desktop : public Platform {
     // A script or the window front that feeds input to the loop.
     void setInputSource(InputSource* source);
     bool hasInputSource() const { return input_ != nullptr; }
+    // The main thread waits that long for a process that does not answer:
+    // time passes and nothing runs meanwhile.
+    void blockMainThread(double seconds);
     // Everything the user could see may have changed.
     void changed();
     std::function<void()> onChange;
@@ -126,6 +131,7 @@ class Desktop : public Platform {
     void installSystemItems();
 
     DesktopOptions options_;
+    VirtualClock* virtualClock_ = nullptr;  // the loop's, when it is virtual
     ScreenPreset preset_;
     std::unique_ptr<MainLoop> loop_;
     NotificationCenter defaultCenter_;
@@ -144,6 +150,7 @@ class Desktop : public Platform {
     std::unique_ptr<SimSound> sound_;
     std::unique_ptr<SimSymbolImages> symbols_;
     std::unique_ptr<MenuTracker> menus_;
+    std::unique_ptr<AppMenus> appMenus_;
     bool started_ = false;
     InputSource* input_ = nullptr;
 };

@@ -1,8 +1,30 @@
 // The accessibility interface of the simulated desktop: the permission, and
-// the element trees of the running applications (application element, its
-// extras menu bar and one child per menu bar item).
+// the element trees of the running applications.
+//
+// Each application answers for an application element (made from its process
+// identifier, with its own messaging time-out), its extras menu bar (or the
+// error its `extras` answer asks for) and one child per item it keeps there,
+// zero-width children included. An item's "AXPosition" and "AXSize" follow
+// the live menu bar layout, in the window server's coordinates, so an item
+// that folding pushed off screen reports a negative x; its title attributes
+// give the Values the application was made with. The program's own status
+// items form its extras menu bar too, as on a Mac.
+//
+//   Value v;
+//   ax.AXUIElementCopyAttributeValue(ax.AXUIElementCreateApplication(pid),
+//                                    "AXExtrasMenuBar", v);
+//
+// Elements hold their application weakly: once it has quit they answer
+// -25202 (invalid element). Without the permission every request answers
+// -25211. An application that hangs costs the caller the messaging time-out:
+// the main thread is blocked that long, so the virtual clock jumps ahead
+// without running anything.
+//
+// `requests` counts attribute reads and time-out settings; `actions` records
+// the presses and menu openings performed on items, by the item's id.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/Accessibility.h"
@@ -27,6 +49,10 @@ class SimAccessibility : public Accessibility {
                                           const std::string& attribute, Value& value) override;
     AXError AXUIElementPerformAction(const AXUIElementRef& element,
                                      const std::string& action) override;
+
+    // What a request waits for an answer when no time-out was set, as the
+    // platform's global default.
+    static constexpr float defaultMessagingTimeout = 6;
 
     bool trusted = true;
     int prompts = 0;
