@@ -38,7 +38,7 @@ std::optional<std::string> SimLoginItems::unregisterMainApp() {
 
 ImageRef SimSymbolImages::imageWithSystemSymbolName(const std::string& name,
                                                     const std::optional<std::string>&) {
-    if (!materialIconForSymbol(name))
+    if (!render::materialIconForSymbol(name))
         return nullptr;
     // The system's symbols come at the body size, about 13 points, in a box a
     // little taller than wide.

@@ -1,0 +1,116 @@
+// The hosting view: a platform view (sipo::View) that shows a view tree,
+// keeps it up to date with the state it reads, animates its changes and
+// routes the pointer to it. `HostingController` is the view controller
+// around one, whose preferred content size is the view's ideal size.
+//
+//   auto model = std::make_shared<DrawerModel>();
+//   auto host = std::make_shared<ui::HostingView>([model] { return drawerView(*model); });
+//   panel.setContentView(host);
+//   host->onAppear();                        // the window side, when shown
+//   host->fittingSize();                     // the root view's ideal size
+//   host->scene().findSymbol("wifi");        // what is on screen now
+//
+// Rendering: the body is called whenever a field it read last time changes
+// (Observable.h). Renderings are batched: a change marks the host, and it
+// renders on the next turn of the main loop, or at once when anything asks
+// for its scene, size or an event arrives. A change made in a different
+// transaction than the pending one first renders the pending one, so every
+// change animates with its own transaction.
+//
+// Animation: after each rendering the host compares the new scene with the
+// last one, node by node (by identity) and property by property. A property
+// that changed animates from its present value with the animation of the
+// change (the node's scoped animation, else the transaction's); one that did
+// not change keeps whatever animation it has. Nodes whose identity is new
+// come in with their transition, nodes that went away stay, marked
+// `removing`, until their transition has played. `scene()` answers the scene
+// at the present time of the main loop's clock.
+//
+// Coordinates: the host lays its root out in its bounds (its fitting size
+// while it has none), origin at the top left, y downwards. Mouse events come
+// in window coordinates (y up) and are converted; `pointerMoved` and friends
+// take host coordinates directly, for tests and for the window side.
+//
+// Lifetime: owned like any view, by its window or controller. Tasks of
+// `task` modifiers run between `onAppear` and `onDisappear` (or the host's
+// end). Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/View.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Scene.h"
+#include "platform/ui/View.h"
+
+namespace sipo::ui {
+
+class HostingView : public sipo::View {
+public:
+    using Body = std::function<ui::View()>;
+
+    explicit HostingView(Body body);
+    ~HostingView() override;
+
+    // The platform view's side.
+    Size fittingSize() const override;
+    bool isAnimating() const override;
+    void setFrame(Rect frame) override;
+    void mouseDown(const Event& event) override;
+    void mouseUp(const Event& event) override;
+    void mouseMoved(const Event& event) override;
+    void mouseDragged(const Event& event) override;
+    void keyDown(const Event& event) override;
+
+    // The scene at the present time, and the scene of the latest state with
+    // no animation applied.
+    const Scene& scene() const;
+    const Scene& targetScene() const;
+    // Renders now if the state changed since the last rendering.
+    void update() const;
+    // How many times the body has been rendered.
+    std::uint64_t renderCount() const;
+
+    // Put on screen and taken off it: starts and cancels the tasks.
+    void onAppear();
+    void onDisappear();
+    bool isOnScreen() const;
+
+    // The pointer, in host coordinates.
+    void pointerMoved(Point p);
+    void pointerExited();
+    void pointerDown(Point p);
+    void pointerDragged(Point p);
+    void pointerUp(Point p);
+    // The help text of the topmost view under `p` that has one.
+    std::string toolTip(Point p) const;
+    // Return: the window's default button. False when there is none.
+    bool performDefaultAction();
+    Point hostPointFromWindow(Point windowPoint) const;
+
+    Appearance appearance() const;
+    void setAppearance(Appearance appearance);
+
+    // Called after a rendering that changed the fitting size.
+    std::function<void(Size)> onFittingSizeChange;
+
+    struct Core;
+
+private:
+    std::shared_ptr<Core> core_;
+};
+
+class HostingController : public ViewController {
+public:
+    explicit HostingController(HostingView::Body body);
+    std::shared_ptr<HostingView> hostingView() const { return host_; }
+    Size preferredContentSize() const override { return host_->fittingSize(); }
+
+private:
+    std::shared_ptr<HostingView> host_;
+};
+
+}  // namespace sipo::ui

@@ -1,0 +1,109 @@
+// The nodes a view is made of, and the contexts layout runs them in.
+// Internal to the view layer: views are built with View.h and laid out with
+// Layout.h; nothing outside src/platform/ui needs this header.
+//
+// Every node answers two questions: what size it chooses for a proposal,
+// and, given the frame its parent chose for it, which scene nodes it adds.
+// Measuring may be asked many times per layout and is cached by node,
+// proposal and environment; building runs once per node and rendering.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/ui/Layout.h"
+#include "platform/ui/Scene.h"
+#include "platform/ui/TextMetrics.h"
+#include "platform/ui/View.h"
+
+namespace sipo::ui {
+
+struct Proposal {
+    std::optional<double> width;
+    std::optional<double> height;
+};
+
+enum class StackAxis { none, horizontal, vertical };
+
+struct Environment {
+    Font font = Font::body();
+    Color foreground = Color::labelColor();
+    HierarchicalStyle level = HierarchicalStyle::primary;
+    double tracking = 0;
+    std::optional<int> lineLimit;
+    TextAlignment textAlignment = TextAlignment::leading;
+    TruncationMode truncation = TruncationMode::tail;
+    std::optional<Color> tint;
+    bool disabled = false;
+    ControlSize controlSize = ControlSize::regular;
+    std::shared_ptr<const ButtonStyle> buttonStyle;
+    Appearance appearance = Appearance::aqua;
+    std::optional<std::optional<Animation>> scopedAnimation;
+    bool replaceSymbol = false;
+    bool hitTesting = true;
+    StackAxis axis = StackAxis::none;
+
+    // What measuring depends on, for the cache.
+    std::uint64_t measureKey() const;
+    Rgba resolve(const Color& c) const { return c.resolved(appearance); }
+    Rgba foregroundColor() const { return resolveLevel(level); }
+    Rgba resolveLevel(HierarchicalStyle level) const;
+    ResolvedPaint resolve(const Paint& paint) const;
+};
+
+class LayoutContext {
+public:
+    explicit LayoutContext(LayoutHooks* hooks) : hooks(hooks), metrics(textMetrics()) {}
+    Size measure(const Node& node, const Proposal& p, const Environment& env);
+
+    LayoutHooks* hooks;
+    TextMetrics& metrics;
+
+private:
+    struct Key {
+        const Node* node;
+        double width, height;
+        std::uint64_t env;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const;
+    };
+    std::unordered_map<Key, Size, KeyHash> cache_;
+};
+
+class BuildContext {
+public:
+    BuildContext(Scene& scene, LayoutContext& layout) : scene(scene), layout(layout) {}
+    // Appends `node` under `parent` (none: a root) and answers its index.
+    int add(SceneNode node, int parent, const Environment& env);
+    SceneNode& at(int index) { return scene.nodes[std::size_t(index)]; }
+
+    Scene& scene;
+    LayoutContext& layout;
+    bool buildingMask = false;
+};
+
+class Node {
+public:
+    virtual ~Node() = default;
+    virtual Size size(const Proposal& p, const Environment& env, LayoutContext& ctx) const = 0;
+    // Where the guide lies from the top, for a node of `size` chosen for
+    // `p`; none when the node has no such guide of its own.
+    virtual std::optional<double> guide(VerticalAlignment which, const Proposal& p, Size size,
+                                        const Environment& env, LayoutContext& ctx) const {
+        (void)which, (void)p, (void)size, (void)env, (void)ctx;
+        return std::nullopt;
+    }
+    virtual void build(Rect frame, const Environment& env, BuildContext& ctx, const std::string& path,
+                       int parent) const = 0;
+    virtual bool isEmpty() const { return false; }
+    virtual bool isSpacer() const { return false; }
+    virtual const std::string* explicitId() const { return nullptr; }
+    virtual double layoutPriority() const { return 0; }
+};
+
+}  // namespace sipo::ui

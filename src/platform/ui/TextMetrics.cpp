@@ -1,0 +1,136 @@
+#include "platform/ui/TextMetrics.h"
+
+#include <cmath>
+#include <utility>
+
+namespace sipo::ui {
+
+namespace {
+
+std::shared_ptr<TextMetrics>& installed() {
+    static std::shared_ptr<TextMetrics> metrics;
+    return metrics;
+}
+
+bool isContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// One character of the approximation: its advance in ems.
+struct Glyph {
+    double advance;
+    bool space;
+};
+
+std::vector<Glyph> glyphsOf(const std::vector<TextRun>& runs) {
+    std::vector<Glyph> glyphs;
+    for (const auto& run : runs) {
+        for (unsigned char c : run.text) {
+            if (isContinuationByte(c)) continue;
+            glyphs.push_back(Glyph{run.bold ? 0.58 : 0.55, c == ' '});
+        }
+    }
+    return glyphs;
+}
+
+}  // namespace
+
+TextMeasurement ApproximateTextMetrics::measure(const std::vector<TextRun>& runs, const TextStyle& style,
+                                                std::optional<double> width) {
+    double em = style.font.size;
+    double lineHeight = std::ceil(em * 1.21);
+    double baseline = em * 0.97;
+    auto glyphs = glyphsOf(runs);
+    auto advance = [&](const Glyph& g) { return g.advance * em + style.tracking; };
+
+    double natural = 0;
+    for (const auto& g : glyphs) natural += advance(g);
+    TextMeasurement m;
+    if (!width || natural <= *width || glyphs.empty()) {
+        m.size = Size{natural, lineHeight};
+        m.firstBaseline = m.lastBaseline = baseline;
+        return m;
+    }
+    int limit = style.lineLimit.value_or(1 << 20);
+    // Greedy wrapping at spaces; a word longer than the line is broken.
+    int lines = 1;
+    double widest = 0, line = 0, word = 0;
+    for (const auto& g : glyphs) {
+        double a = advance(g);
+        if (g.space) {
+            if (line + word > *width && line > 0) {
+                widest = std::max(widest, line);
+                ++lines;
+                line = word;
+            } else {
+                line += word;
+            }
+            word = 0;
+            line += a;
+            continue;
+        }
+        word += a;
+    }
+    if (line + word > *width && line > 0) {
+        widest = std::max(widest, line);
+        ++lines;
+        line = word;
+    } else {
+        line += word;
+    }
+    widest = std::max(widest, std::min(line, *width));
+    lines = std::min(lines, limit);
+    if (lines == limit) widest = *width;
+    m.size = Size{std::min(widest, *width), lineHeight * lines};
+    m.firstBaseline = baseline;
+    m.lastBaseline = baseline + lineHeight * (lines - 1);
+    return m;
+}
+
+Size ApproximateTextMetrics::symbolSize(const std::string&, double pointSize, FontWeight) {
+    return Size{pointSize * 1.2, pointSize * 1.2};
+}
+
+TextMetrics& textMetrics() {
+    static ApproximateTextMetrics fallback;
+    if (installed()) return *installed();
+    return fallback;
+}
+
+TextMetricsInstallation::TextMetricsInstallation(std::shared_ptr<TextMetrics> metrics)
+    : previous_(std::exchange(installed(), std::move(metrics))) {}
+
+TextMetricsInstallation::~TextMetricsInstallation() { installed() = std::move(previous_); }
+
+std::string plainText(const std::vector<TextRun>& runs) {
+    std::string s;
+    for (const auto& r : runs) s += r.text;
+    return s;
+}
+
+std::vector<TextRun> parseInlineMarkdown(const std::string& markdown) {
+    std::vector<TextRun> runs;
+    bool bold = false;
+    std::string current;
+    auto flush = [&] {
+        if (!current.empty()) runs.push_back(TextRun{current, bold});
+        current.clear();
+    };
+    for (std::size_t i = 0; i < markdown.size(); ++i) {
+        if (markdown.compare(i, 2, "**") == 0) {
+            // An opening marker without a closing one is plain text.
+            if (!bold && markdown.find("**", i + 2) == std::string::npos) {
+                current += "**";
+                ++i;
+                continue;
+            }
+            flush();
+            bold = !bold;
+            ++i;
+            continue;
+        }
+        current += markdown[i];
+    }
+    flush();
+    return runs;
+}
+
+}  // namespace sipo::ui

@@ -1,0 +1,75 @@
+// A minimal platform for view-layer tests: a main loop on a virtual clock
+// and a workspace that answers the reduce-motion setting. Every other
+// service is absent; asking for one aborts the test, which shows a test that
+// reaches further than the view layer.
+//
+//   class MyTest : public ui::test::UiTest {};
+//   TEST_F(MyTest, Fades) { ...; advance(0.1); ... }
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+
+#include "platform/Platform.h"
+
+namespace sipo {
+inline void PrintTo(const Rect& r, std::ostream* os) {
+    *os << "(" << r.minX() << ", " << r.minY() << ", " << r.width() << " x " << r.height() << ")";
+}
+inline void PrintTo(const Size& s, std::ostream* os) { *os << s.width << " x " << s.height; }
+inline void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+}  // namespace sipo
+
+namespace sipo::ui::test {
+
+class FakeWorkspace : public Workspace {
+public:
+    std::vector<RunningApplication> runningApplications() const override { return {}; }
+    NotificationCenter& notificationCenter() override { std::abort(); }
+    bool accessibilityDisplayShouldReduceMotion() const override { return reduceMotion; }
+    bool openURL(const std::string&) override { return false; }
+    pid_t processIdentifier() const override { return 1; }
+    bool reduceMotion = false;
+};
+
+class FakePlatform : public Platform {
+public:
+    FakePlatform() : loop_(std::make_unique<VirtualClock>()) {}
+    MainLoop& loop() override { return loop_; }
+    Workspace& workspace() override { return workspace_; }
+    Application& application() override { std::abort(); }
+    Accessibility& accessibility() override { std::abort(); }
+    WindowServer& windowServer() override { std::abort(); }
+    ScreenCapture& screenCapture() override { std::abort(); }
+    StatusBar& statusBar() override { std::abort(); }
+    Windows& windows() override { std::abort(); }
+    Screens& screens() override { std::abort(); }
+    Events& events() override { std::abort(); }
+    UserDefaults& userDefaults() override { std::abort(); }
+    NotificationCenter& notificationCenter() override { std::abort(); }
+    LoginItems& loginItems() override { std::abort(); }
+    Sound& sound() override { std::abort(); }
+    SymbolImages& symbolImages() override { std::abort(); }
+
+    FakeWorkspace& fakeWorkspace() { return workspace_; }
+
+private:
+    MainLoop loop_;
+    FakeWorkspace workspace_;
+};
+
+class UiTest : public ::testing::Test {
+protected:
+    MainLoop& loop() { return fake_.loop(); }
+    double now() { return fake_.loop().now(); }
+    void advance(double seconds) { fake_.loop().advance(seconds); }
+    void runUntilIdle() { fake_.loop().runUntilIdle(); }
+
+    FakePlatform fake_;
+    PlatformInstallation installation_{fake_};
+};
+
+}  // namespace sipo::ui::test
