@@ -9,6 +9,7 @@ namespace sipo::sim {
 namespace {
 // The gap the system keeps between the rightmost item and the screen's edge.
 constexpr double rightMargin = 8;
+constexpr double unplacedOrder = 1000;
 }  // namespace
 
 void MenuBar::configure(Screen primary, double thickness,
@@ -29,7 +30,9 @@ double MenuBar::leftEndOrder() const {
         most = any ? std::max(most, i->order) : i->order;
         any = true;
     }
-    return any ? most + 1 : 0;
+    // Stored positions are small numbers counted from the right end; an item
+    // without one stands beyond all of them.
+    return std::max(any ? most + 1 : 0, unplacedOrder);
 }
 
 double MenuBar::rightEndOrder() const {
@@ -41,7 +44,7 @@ double MenuBar::rightEndOrder() const {
         least = any ? std::min(least, i->order) : i->order;
         any = true;
     }
-    return any ? least - 1 : 0;
+    return any ? std::min(least - 1, -1.0) : -1;
 }
 
 std::shared_ptr<BarItem> MenuBar::add(int owner, double length, Placement placement) {
