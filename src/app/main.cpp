@@ -4,13 +4,13 @@
 //   sipo                         the interactive program
 //   sipo --script FILE           a scenario ("-" reads standard input)
 //        [--defaults FILE]       user defaults kept in that property list
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <poll.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 #include "app/AppDelegate.h"
 #include "items/Items.h"
@@ -28,9 +28,12 @@ using namespace sipo;
 
 const char* stateName(State s) {
     switch (s) {
-        case State::collapsed: return "collapsed";
-        case State::expanded: return "expanded";
-        case State::all: return "all";
+        case State::collapsed:
+            return "collapsed";
+        case State::expanded:
+            return "expanded";
+        case State::all:
+            return "all";
     }
     return "expanded";
 }
@@ -40,13 +43,15 @@ std::shared_ptr<AppDelegate> programDelegate() {
 }
 
 json secondsUntil(const TimerRef& timer) {
-    if (!timer || !timer->isValid()) return nullptr;
+    if (!timer || !timer->isValid())
+        return nullptr;
     return timer->fireDate() - platform().loop().now();
 }
 
 json describeProgram() {
     auto delegate = programDelegate();
-    if (!delegate || !delegate->bar) return json::object();
+    if (!delegate || !delegate->bar)
+        return json::object();
     Bar& bar = *delegate->bar;
     json d;
     d["state"] = stateName(bar.state);
@@ -80,9 +85,11 @@ sim::ScriptProgram program() {
 }
 
 int usage(const char* reason) {
-    if (reason) std::cerr << "sipo: " << reason << "\n";
+    if (reason)
+        std::cerr << "sipo: " << reason << "\n";
     std::cerr << "Aufruf: sipo                              Sipo auf dem simulierten Schreibtisch\n"
-                 "        sipo --script DATEI [--defaults DATEI]   ein Szenario ohne Fenster (DATEI - liest "
+                 "        sipo --script DATEI [--defaults DATEI]   ein Szenario ohne Fenster "
+                 "(DATEI - liest "
                  "die Standardeingabe)\n";
     return 2;
 }
@@ -105,7 +112,8 @@ int runScript(const std::string& file, const std::optional<std::string>& default
         return 2;
     }
     sim::DesktopOptions options;
-    if (defaultsFile) options.defaultsFile = *defaultsFile;
+    if (defaultsFile)
+        options.defaultsFile = *defaultsFile;
     sim::Desktop desktop(options);
     PlatformInstallation installed(desktop);
     sim::ScriptRunner runner(desktop, program(), std::move(*commands), std::cout, std::cerr);
@@ -117,8 +125,9 @@ int runScript(const std::string& file, const std::optional<std::string>& default
 // Input of the interactive program without a window: only the end of it.
 // The loop sleeps in `ppoll` until the next deadline or a signal; nothing polls.
 class SignalInput : public InputSource {
-public:
-    SignalInput(sim::Desktop& desktop, std::function<void()> report) : desktop_(desktop), report_(std::move(report)) {
+  public:
+    SignalInput(sim::Desktop& desktop, std::function<void()> report)
+        : desktop_(desktop), report_(std::move(report)) {
         sigset_t set;
         sigemptyset(&set);
         sigaddset(&set, SIGINT);
@@ -127,7 +136,8 @@ public:
         fd_ = signalfd(-1, &set, SFD_CLOEXEC);
     }
     ~SignalInput() override {
-        if (fd_ >= 0) close(fd_);
+        if (fd_ >= 0)
+            close(fd_);
     }
     bool pump(double deadline) override {
         report_();
@@ -144,12 +154,13 @@ public:
         int n = ppoll(&p, 1, until, nullptr);
         if (n > 0) {
             signalfd_siginfo info;
-            if (read(fd_, &info, sizeof info) > 0) desktop_.simApplication().terminate();
+            if (read(fd_, &info, sizeof info) > 0)
+                desktop_.simApplication().terminate();
         }
         return !desktop_.simApplication().isTerminated();
     }
 
-private:
+  private:
     sim::Desktop& desktop_;
     std::function<void()> report_;
     int fd_ = -1;
@@ -157,16 +168,19 @@ private:
 
 std::string summary(sim::Desktop& desktop) {
     auto delegate = programDelegate();
-    if (!delegate || !delegate->bar) return {};
+    if (!delegate || !delegate->bar)
+        return {};
     Bar& bar = *delegate->bar;
     std::string line = std::string("Zustand ") + stateName(bar.state);
     line += ", Strich " + std::to_string(int(bar.line->length()));
-    line += ", Punkte " + std::string(bar.deep->isVisible() ? std::to_string(int(bar.deep->length())) : "aus");
+    line += ", Punkte " +
+            std::string(bar.deep->isVisible() ? std::to_string(int(bar.deep->length())) : "aus");
     auto image = bar.chevron->image();
     line += ", Pfeil " + (image ? image->symbol().name : std::string("keiner"));
     bool window = delegate->window && delegate->window->isVisible();
     line += std::string(", Einstellungsfenster ") + (window ? "offen" : "zu");
-    if (desktop.beeps) line += ", Signaltöne " + std::to_string(desktop.beeps);
+    if (desktop.beeps)
+        line += ", Signaltöne " + std::to_string(desktop.beeps);
     return line;
 }
 
@@ -179,7 +193,8 @@ int runInteractive() {
     std::string last;
     SignalInput input(desktop, [&] {
         std::string now = summary(desktop);
-        if (now.empty() || now == last) return;
+        if (now.empty() || now == last)
+            return;
         last = now;
         std::cout << now << std::endl;
     });
@@ -207,7 +222,9 @@ int main(int argc, char** argv) {
             return usage(("unbekanntes Argument " + arg).c_str());
         }
     }
-    if (defaults && !script) return usage("--defaults gilt nur mit --script");
-    if (script) return runScript(*script, defaults);
+    if (defaults && !script)
+        return usage("--defaults gilt nur mit --script");
+    if (script)
+        return runScript(*script, defaults);
     return runInteractive();
 }

@@ -34,7 +34,8 @@ void MenuTracker::track(std::shared_ptr<Menu> menu, const BarItem& anchor) {
     desktop_.changed();
     // The hands of a test act once the menu is being tracked.
     desktop_.loop().async([this] {
-        if (open_ && onOpen) onOpen(*this);
+        if (open_ && onOpen)
+            onOpen(*this);
     });
     desktop_.loop().runNested(RunLoopMode::eventTracking, [this] { return !open_; });
     // Input ran out, or the program ended, with the menu still open.

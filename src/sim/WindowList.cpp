@@ -126,7 +126,8 @@ std::vector<Window*> WindowList::programWindows() const {
 
 std::vector<Window*> WindowList::programWindowsAll() const {
     std::vector<Window*> all;
-    for (auto& p : program_) all.push_back(p.window);
+    for (auto& p : program_)
+        all.push_back(p.window);
     return all;
 }
 

@@ -7,7 +7,7 @@ namespace sipo::testing {
 namespace {
 
 class LifecycleTest : public SipoTest {
-protected:
+  protected:
     void pressDone() {
         auto& view = dynamic_cast<SipoView&>(*delegate().window->contentView());
         view.pressDone();

@@ -32,8 +32,8 @@ TEST_F(SettingsTest, ReadsWhatIsStoredOrTheDefault) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.description);
-        for (const char* key : {Settings::delayKey, Settings::clickAwayKey, Settings::deepKey, Settings::drawerKey,
-                                Settings::autoPackKey}) {
+        for (const char* key : {Settings::delayKey, Settings::clickAwayKey, Settings::deepKey,
+                                Settings::drawerKey, Settings::autoPackKey}) {
             defaults().setObject(c.value, key);
         }
         EXPECT_EQ(Settings::delay(), c.delay);

@@ -6,7 +6,7 @@ namespace sipo::testing {
 namespace {
 
 class BarStatesTest : public SipoTest {
-protected:
+  protected:
     void SetUp() override {
         startWelcomed();
         // The start-up fold has not happened yet: the bar is unfolded.
@@ -15,7 +15,8 @@ protected:
     std::string deepImage() { return markOf(bar().deep); }
     std::string markOf(const std::shared_ptr<StatusItem>& item) {
         auto image = item->button()->image();
-        if (!image) return "none";
+        if (!image)
+            return "none";
         struct Count : GraphicsContext {
             int fills = 0;
             void fillRoundedRect(Rect, double, double, Color) override { ++fills; }
@@ -40,17 +41,26 @@ struct Transition {
 
 TEST_F(BarStatesTest, StateTable) {
     const Transition table[] = {
-        {State::collapsed, State::expanded, true, State::expanded, 14, 10000, "solid", "none", "chevron.right"},
-        {State::collapsed, State::all, true, State::all, 14, 14, "solid", "dashed", "chevron.right.2"},
-        {State::expanded, State::all, true, State::all, 14, 14, "solid", "dashed", "chevron.right.2"},
-        {State::collapsed, State::all, false, State::expanded, 14, 10000, "solid", "none", "chevron.right"},
-        {State::expanded, State::all, false, State::expanded, 14, 10000, "solid", "none", "chevron.right"},
-        {State::all, State::expanded, true, State::expanded, 14, 10000, "solid", "none", "chevron.right"},
-        {State::expanded, State::collapsed, true, State::collapsed, 10000, 10000, "none", "none", "chevron.left"},
-        {State::all, State::collapsed, true, State::collapsed, 10000, 10000, "none", "none", "chevron.left"},
+        {State::collapsed, State::expanded, true, State::expanded, 14, 10000, "solid", "none",
+         "chevron.right"},
+        {State::collapsed, State::all, true, State::all, 14, 14, "solid", "dashed",
+         "chevron.right.2"},
+        {State::expanded, State::all, true, State::all, 14, 14, "solid", "dashed",
+         "chevron.right.2"},
+        {State::collapsed, State::all, false, State::expanded, 14, 10000, "solid", "none",
+         "chevron.right"},
+        {State::expanded, State::all, false, State::expanded, 14, 10000, "solid", "none",
+         "chevron.right"},
+        {State::all, State::expanded, true, State::expanded, 14, 10000, "solid", "none",
+         "chevron.right"},
+        {State::expanded, State::collapsed, true, State::collapsed, 10000, 10000, "none", "none",
+         "chevron.left"},
+        {State::all, State::collapsed, true, State::collapsed, 10000, 10000, "none", "none",
+         "chevron.left"},
     };
     for (const auto& t : table) {
-        SCOPED_TRACE(::testing::Message() << int(t.from) << " -> " << int(t.request) << " deep " << t.deepOn);
+        SCOPED_TRACE(::testing::Message()
+                     << int(t.from) << " -> " << int(t.request) << " deep " << t.deepOn);
         defaults().setObject(true, Settings::deepKey);
         runUntilIdle();
         bar().set(t.from);
@@ -166,7 +176,8 @@ TEST(BarMarks, SolidAndDashed) {
     EXPECT_TRUE(s->draw(solid, Rect(0, 0, 14, 18)));
     EXPECT_TRUE(d->draw(dashed, Rect(0, 0, 14, 18)));
     EXPECT_EQ(solid.rects, (std::vector<Rect>{Rect(6, 2, 2, 14)}));
-    EXPECT_EQ(dashed.rects, (std::vector<Rect>{Rect(6, 2, 2, 2), Rect(6, 6, 2, 2), Rect(6, 10, 2, 2), Rect(6, 14, 2, 2)}));
+    EXPECT_EQ(dashed.rects, (std::vector<Rect>{Rect(6, 2, 2, 2), Rect(6, 6, 2, 2),
+                                               Rect(6, 10, 2, 2), Rect(6, 14, 2, 2)}));
 }
 
 }  // namespace

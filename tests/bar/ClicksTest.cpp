@@ -8,7 +8,7 @@ namespace {
 using Button = sim::SimEvents::Button;
 
 class ClicksTest : public SipoTest {
-protected:
+  protected:
     void SetUp() override {
         startWelcomed();
         advance(1.2);
@@ -38,8 +38,8 @@ TEST_F(ClicksTest, ChevronClicks) {
         {State::all, true, true, true, State::collapsed},
     };
     for (const auto& c : table) {
-        SCOPED_TRACE(::testing::Message() << int(c.from) << " option " << c.option << " drawer " << c.drawerOption
-                                          << " trusted " << c.trusted);
+        SCOPED_TRACE(::testing::Message() << int(c.from) << " option " << c.option << " drawer "
+                                          << c.drawerOption << " trusted " << c.trusted);
         defaults().setObject(c.drawerOption, Settings::drawerKey);
         desktop().simAccessibility().trusted = c.trusted;
         runUntilIdle();
@@ -89,7 +89,9 @@ TEST_F(ClicksTest, RightAndControlClicksOpenTheMenuBuiltAfresh) {
 }
 
 TEST_F(ClicksTest, MenuEntries) {
-    desktop().menus().onOpen = [](sim::MenuTracker& menus) { menus.choose("Auch „immer versteckt“ zeigen"); };
+    desktop().menus().onOpen = [](sim::MenuTracker& menus) {
+        menus.choose("Auch „immer versteckt“ zeigen");
+    };
     click(bar().toggle, Button::right);
     EXPECT_EQ(bar().state, State::all);
     desktop().menus().onOpen = [](sim::MenuTracker& menus) { menus.choose("Einstellungen …"); };
@@ -115,7 +117,7 @@ TEST_F(ClicksTest, TheSeparatorsFoldAndUnfold) {
 }
 
 class CollapseTest : public ClicksTest {
-protected:
+  protected:
     void unfold() {
         bar().set(State::collapsed);
         bar().set(State::expanded);
@@ -128,8 +130,12 @@ TEST_F(CollapseTest, TheDelayIsReadAfreshAtEachUnfold) {
         Value delay;
         std::optional<double> timer;
     };
-    const Case cases[] = {{Value(), 10}, {Value(5), 5}, {Value("x"), 10}, {Value(0), std::nullopt},
-                          {Value(-1), std::nullopt}, {Value(2.5), 10}};
+    const Case cases[] = {{Value(), 10},
+                          {Value(5), 5},
+                          {Value("x"), 10},
+                          {Value(0), std::nullopt},
+                          {Value(-1), std::nullopt},
+                          {Value(2.5), 10}};
     for (const auto& c : cases) {
         defaults().setObject(c.delay, Settings::delayKey);
         runUntilIdle();
@@ -158,12 +164,28 @@ TEST_F(CollapseTest, HoldsBackEveryTwoSecondsForEachReason) {
         std::function<void()> off;
     };
     const Reason reasons[] = {
-        {"settings window", [&] { delegate().showWindow(); }, [&] { delegate().window->orderOut(); }},
+        {"settings window", [&] { delegate().showWindow(); },
+         [&] { delegate().window->orderOut(); }},
         {"command", [&] { desktop().simEvents().keysChanged(NSEventModifierFlagCommand); },
          [&] { desktop().simEvents().keysChanged(0); }},
-        {"pointer beside the housing", [&] { pointerAt({1000, 960}); }, [&] { pointerAt({600, 500}); }},
-        {"pointer left of the housing", [&] { pointerAt({100, 950}); }, [&] { pointerAt({600, 500}); }},
-        {"a menu", [&] { desktop().windowList().showApplicationWindow("m", 300, 101, Rect(10, 500, 100, 100)); },
+        {"pointer beside the housing",
+         [&] {
+             pointerAt({1000, 960});
+         },
+         [&] {
+             pointerAt({600, 500});
+         }},
+        {"pointer left of the housing",
+         [&] {
+             pointerAt({100, 950});
+         },
+         [&] {
+             pointerAt({600, 500});
+         }},
+        {"a menu",
+         [&] {
+             desktop().windowList().showApplicationWindow("m", 300, 101, Rect(10, 500, 100, 100));
+         },
          [&] { desktop().windowList().closeApplicationWindow("m"); }},
     };
     for (const auto& r : reasons) {
@@ -186,7 +208,8 @@ TEST_F(CollapseTest, AfterAPickItRechecksEveryHalfSecondAndIgnoresTheGuards) {
     unfold();
     std::set<std::int64_t> before;
     Value list = desktop().windowServer().CGWindowListCopyWindowInfo(17, 0);
-    for (auto& entry : *list.asArray()) before.insert(*entry[kCGWindowNumber].asInteger());
+    for (auto& entry : *list.asArray())
+        before.insert(*entry[kCGWindowNumber].asInteger());
     bar().pickSnapshot = before;
     desktop().windowList().showApplicationWindow("popup", 300, 101, Rect(10, 800, 100, 100));
     desktop().simEvents().keysChanged(NSEventModifierFlagCommand);
@@ -231,7 +254,7 @@ struct AwayCase {
     const char* name;
     std::optional<Rect> window;  // another application's window, window-server coordinates
     int layer;
-    Point click;                 // window-server coordinates
+    Point click;  // window-server coordinates
     bool folds;
 };
 
@@ -248,7 +271,8 @@ TEST_F(CollapseTest, ClickAway) {
         SCOPED_TRACE(c.name);
         unfold();
         if (c.window) {
-            desktop().windowList().showApplicationWindow("w", 300, c.layer, desktop().toGlobal(*c.window));
+            desktop().windowList().showApplicationWindow("w", 300, c.layer,
+                                                         desktop().toGlobal(*c.window));
         }
         click(desktop().toGlobal(c.click));
         EXPECT_EQ(bar().state == State::collapsed, c.folds);

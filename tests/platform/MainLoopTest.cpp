@@ -43,7 +43,8 @@ TEST_F(MainLoopTest, DefaultModeTimersWaitWhileAMenuIsTracked) {
     bool open = true;
     loop().asyncAfter(0.1, [&] {
         loop().runNested(RunLoopMode::eventTracking, [&] {
-            if (loop().now() < 2) loop().advanceTo(2);
+            if (loop().now() < 2)
+                loop().advanceTo(2);
             return !open || loop().now() >= 2;
         });
     });
@@ -94,7 +95,9 @@ Async<int> answerLater(std::function<void(int)>& deliver) {
     co_return v * 2;
 }
 
-Task waiter(std::function<void(int)>& deliver, int& result) { result = co_await answerLater(deliver); }
+Task waiter(std::function<void(int)>& deliver, int& result) {
+    result = co_await answerLater(deliver);
+}
 
 TEST_F(MainLoopTest, TasksAwaitCompletionsOnTheMainQueue) {
     std::function<void(int)> deliver;
@@ -111,7 +114,10 @@ TEST_F(MainLoopTest, TasksAwaitCompletionsOnTheMainQueue) {
 TEST_F(MainLoopTest, UnfinishedTasksAreDestroyedWithTheLoop) {
     std::vector<std::string> log;
     auto held = std::make_shared<int>(1);
-    [](std::shared_ptr<int> h) -> Task { co_await sleep(1000); (void)h; }(held);
+    [](std::shared_ptr<int> h) -> Task {
+        co_await sleep(1000);
+        (void)h;
+    }(held);
     runUntilIdle();
     EXPECT_EQ(held.use_count(), 2);
     loop().clear();

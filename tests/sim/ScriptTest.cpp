@@ -1,13 +1,13 @@
 // The script interface, end to end through the program's binary.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace {
 
@@ -25,17 +25,19 @@ ScriptRun runScript(const std::string& script, const std::string& extraArgs = ""
     fs::create_directories(dir);
     fs::path file = dir / "script.jsonl", err = dir / "err.txt";
     std::ofstream(file) << script;
-    std::string command = std::string(SIPO_BINARY) + " --script " + file.string() + " " + extraArgs + " 2>" +
-                          err.string();
+    std::string command = std::string(SIPO_BINARY) + " --script " + file.string() + " " +
+                          extraArgs + " 2>" + err.string();
     ScriptRun run;
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     std::array<char, 4096> buffer;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
+        out.append(buffer.data(), n);
     int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) run.dumps.push_back(json::parse(line));
+    for (std::string line; std::getline(lines, line);)
+        run.dumps.push_back(json::parse(line));
     std::ifstream e(err);
     run.err.assign(std::istreambuf_iterator<char>(e), {});
     return run;
@@ -53,7 +55,8 @@ TEST(Script, BadScriptsStopBeforeAnythingRuns) {
         {"{\"do\":\"start\"}\n{\"do\":\"screen\",\"preset\":\"plain\"}\n",
          "line 2: \"screen\" is allowed only before \"start\""},
         {"# a comment\n\n{\"do\":\"click\",\"on\":\"nowhere\"}\n", "line 3: \"on\" must be"},
-        {"{\"do\":\"defaults\",\"write\":{\"sipo.delay\":null}}\n", "line 1: the value of \"sipo.delay\" is null"},
+        {"{\"do\":\"defaults\",\"write\":{\"sipo.delay\":null}}\n",
+         "line 1: the value of \"sipo.delay\" is null"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -68,14 +71,17 @@ TEST(Script, BadScriptsStopBeforeAnythingRuns) {
 }
 
 TEST(Script, AFailureWhileRunningExitsWithThree) {
-    ScriptRun run = runScript("{\"do\":\"start\"}\n{\"do\":\"dump\"}\n{\"do\":\"menu\",\"dismiss\":true}\n{\"do\":\"dump\"}\n");
+    ScriptRun run = runScript(
+        "{\"do\":\"start\"}\n{\"do\":\"dump\"}\n{\"do\":\"menu\",\"dismiss\":true}\n{\"do\":"
+        "\"dump\"}\n");
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.dumps.size(), 1u);
     EXPECT_NE(run.err.find("line 3: no menu is open"), std::string::npos);
 }
 
 TEST(Script, ALaterStartFoldsAndTheMenuEndsTheProgram) {
-    ScriptRun run = runScript(R"({"do":"defaults","write":{"sipo.welcomed":true,"sipo.delay":5,"sipo.drawer":false}}
+    ScriptRun run = runScript(
+        R"({"do":"defaults","write":{"sipo.welcomed":true,"sipo.delay":5,"sipo.drawer":false}}
 {"do":"dump"}
 {"do":"start"}
 {"do":"wait","s":1.19}
@@ -120,20 +126,24 @@ TEST(Script, DefaultsLiveInTheNamedFileAndABadFileIsKeptAside) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::path file = dir / "defaults.plist";
-    ScriptRun first = runScript("{\"do\":\"start\"}\n{\"do\":\"settings\",\"action\":\"done\"}\n", "--defaults " + file.string());
+    ScriptRun first = runScript("{\"do\":\"start\"}\n{\"do\":\"settings\",\"action\":\"done\"}\n",
+                                "--defaults " + file.string());
     ASSERT_EQ(first.status, 0) << first.err;
     // A second run is a later start: it folds after the pause.
-    ScriptRun second = runScript("{\"do\":\"start\"}\n{\"do\":\"wait\",\"s\":1.3}\n{\"do\":\"dump\"}\n",
-                           "--defaults " + file.string());
+    ScriptRun second =
+        runScript("{\"do\":\"start\"}\n{\"do\":\"wait\",\"s\":1.3}\n{\"do\":\"dump\"}\n",
+                  "--defaults " + file.string());
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(second.dumps[0]["state"], "collapsed");
     EXPECT_EQ(second.dumps[0]["defaults"]["sipo.welcomed"], true);
 
     std::ofstream(file) << "this is no property list";
-    ScriptRun third = runScript("{\"do\":\"start\"}\n{\"do\":\"dump\"}\n", "--defaults " + file.string());
+    ScriptRun third =
+        runScript("{\"do\":\"start\"}\n{\"do\":\"dump\"}\n", "--defaults " + file.string());
     ASSERT_EQ(third.status, 0) << third.err;
     EXPECT_NE(third.err.find("unlesbar"), std::string::npos) << third.err;
-    EXPECT_TRUE(third.dumps[0]["settingsWindow"]["visible"].get<bool>());  // an empty store: a first start
+    EXPECT_TRUE(
+        third.dumps[0]["settingsWindow"]["visible"].get<bool>());  // an empty store: a first start
     int aside = 0;
     for (auto& entry : fs::directory_iterator(dir)) {
         if (entry.path().filename().string().starts_with("defaults.plist.unlesbar-")) {
@@ -159,7 +169,8 @@ TEST(Script, TheUsersCommandDragMovesAnyStatusItem) {
     double lineX = run.dumps[1]["status"]["line"]["frame"][0];
     EXPECT_LT(toggleX, lineX);  // the line now stands right of the chevron
     EXPECT_TRUE(run.dumps[1]["defaults"].contains("NSStatusItem Preferred Position sipo.line"));
-    EXPECT_LT(run.dumps[1]["defaults"]["NSStatusItem Preferred Position sipo.line"].get<double>(), 0.0);
+    EXPECT_LT(run.dumps[1]["defaults"]["NSStatusItem Preferred Position sipo.line"].get<double>(),
+              0.0);
 }
 
 }  // namespace

@@ -52,16 +52,16 @@ struct ScriptProgram {
 };
 
 class ScriptRunner : public InputSource {
-public:
-    ScriptRunner(Desktop& desktop, ScriptProgram program, std::vector<ScriptCommand> commands, std::ostream& out,
-                 std::ostream& err);
+  public:
+    ScriptRunner(Desktop& desktop, ScriptProgram program, std::vector<ScriptCommand> commands,
+                 std::ostream& out, std::ostream& err);
     ~ScriptRunner() override;
 
     // Runs the whole script; answers the exit status.
     int run();
     bool pump(double deadline) override;
 
-private:
+  private:
     bool execute(const ScriptCommand& command);
     bool fail(const ScriptCommand& command, const std::string& reason);
     nlohmann::json dump();

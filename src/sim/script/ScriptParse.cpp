@@ -57,7 +57,9 @@ const std::map<std::string, Spec>& specs() {
            {"at", Type::text, false, {"left", "right"}}}}},
         {"quit", {{{"bundle", Type::text, true}}}},
         {"window",
-         {{{"id", Type::text, true}, {"pid", Type::number, true}, {"layer", Type::number, true},
+         {{{"id", Type::text, true},
+           {"pid", Type::number, true},
+           {"layer", Type::number, true},
            {"frame", Type::frame, true}}}},
         {"closeWindow", {{{"id", Type::text, true}}}},
     };
@@ -66,33 +68,45 @@ const std::map<std::string, Spec>& specs() {
 
 const char* typeName(Type t) {
     switch (t) {
-        case Type::text: return "a text";
-        case Type::number: return "a number";
-        case Type::boolean: return "true or false";
-        case Type::object: return "an object";
-        case Type::point: return "[X, Y]";
-        case Type::frame: return "[X, Y, W, H]";
-        case Type::texts: return "a list of texts";
-        case Type::items: return "a list of item objects";
-        case Type::any: return "a value";
-        case Type::textOrNull: return "a text or null";
+        case Type::text:
+            return "a text";
+        case Type::number:
+            return "a number";
+        case Type::boolean:
+            return "true or false";
+        case Type::object:
+            return "an object";
+        case Type::point:
+            return "[X, Y]";
+        case Type::frame:
+            return "[X, Y, W, H]";
+        case Type::texts:
+            return "a list of texts";
+        case Type::items:
+            return "a list of item objects";
+        case Type::any:
+            return "a value";
+        case Type::textOrNull:
+            return "a text or null";
     }
     return "a value";
 }
 
 bool numbers(const json& v, std::size_t n) {
-    if (!v.is_array() || v.size() != n) return false;
+    if (!v.is_array() || v.size() != n)
+        return false;
     for (auto& e : v) {
-        if (!e.is_number()) return false;
+        if (!e.is_number())
+            return false;
     }
     return true;
 }
 
 bool checkItem(const json& item, std::string& reason) {
     static const std::map<std::string, Type> itemFields{
-        {"title", Type::any},       {"description", Type::any}, {"help", Type::any},
-        {"width", Type::number},    {"symbol", Type::text},     {"colored", Type::boolean},
-        {"menu", Type::text},       {"actions", Type::texts},
+        {"title", Type::any},    {"description", Type::any}, {"help", Type::any},
+        {"width", Type::number}, {"symbol", Type::text},     {"colored", Type::boolean},
+        {"menu", Type::text},    {"actions", Type::texts},
     };
     if (!item.is_object()) {
         reason = "every item must be an object";
@@ -109,7 +123,8 @@ bool checkItem(const json& item, std::string& reason) {
                   (it->second == Type::boolean && value.is_boolean());
         if (it->second == Type::texts) {
             ok = value.is_array();
-            for (auto& e : value) ok = ok && e.is_string();
+            for (auto& e : value)
+                ok = ok && e.is_string();
         }
         if (!ok) {
             reason = "item field \"" + key + "\" must be " + typeName(it->second);
@@ -133,22 +148,41 @@ bool checkItem(const json& item, std::string& reason) {
 bool checkField(const Field& field, const json& value, std::string& reason) {
     bool ok = false;
     switch (field.type) {
-        case Type::text: ok = value.is_string(); break;
-        case Type::textOrNull: ok = value.is_string() || value.is_null(); break;
-        case Type::number: ok = value.is_number(); break;
-        case Type::boolean: ok = value.is_boolean(); break;
-        case Type::object: ok = value.is_object(); break;
-        case Type::point: ok = numbers(value, 2); break;
-        case Type::frame: ok = numbers(value, 4); break;
-        case Type::any: ok = true; break;
+        case Type::text:
+            ok = value.is_string();
+            break;
+        case Type::textOrNull:
+            ok = value.is_string() || value.is_null();
+            break;
+        case Type::number:
+            ok = value.is_number();
+            break;
+        case Type::boolean:
+            ok = value.is_boolean();
+            break;
+        case Type::object:
+            ok = value.is_object();
+            break;
+        case Type::point:
+            ok = numbers(value, 2);
+            break;
+        case Type::frame:
+            ok = numbers(value, 4);
+            break;
+        case Type::any:
+            ok = true;
+            break;
         case Type::texts:
             ok = value.is_array();
-            for (auto& e : value) ok = ok && e.is_string();
+            for (auto& e : value)
+                ok = ok && e.is_string();
             break;
         case Type::items:
-            if (!value.is_array()) break;
+            if (!value.is_array())
+                break;
             for (auto& item : value) {
-                if (!checkItem(item, reason)) return false;
+                if (!checkItem(item, reason))
+                    return false;
             }
             ok = true;
             break;
@@ -159,12 +193,15 @@ bool checkField(const Field& field, const json& value, std::string& reason) {
     }
     if (!field.choices.empty()) {
         std::vector<std::string> given;
-        if (value.is_string()) given.push_back(value.get<std::string>());
+        if (value.is_string())
+            given.push_back(value.get<std::string>());
         if (value.is_array()) {
-            for (auto& e : value) given.push_back(e.get<std::string>());
+            for (auto& e : value)
+                given.push_back(e.get<std::string>());
         }
         for (auto& g : given) {
-            if (field.choices.contains(g)) continue;
+            if (field.choices.contains(g))
+                continue;
             reason = "\"" + field.name + "\" does not know \"" + g + "\"";
             return false;
         }
@@ -173,25 +210,33 @@ bool checkField(const Field& field, const json& value, std::string& reason) {
 }
 
 bool checkTarget(const json& on, std::string& reason) {
-    if (numbers(on, 2)) return true;
+    if (numbers(on, 2))
+        return true;
     if (on.is_string()) {
         auto t = on.get<std::string>();
-        if (t == "toggle" || t == "line" || t == "deep" || t == "cover") return true;
-        if ((t.starts_with("item:") && t.size() > 5) || (t.starts_with("drawer:") && t.size() > 7)) return true;
+        if (t == "toggle" || t == "line" || t == "deep" || t == "cover")
+            return true;
+        if ((t.starts_with("item:") && t.size() > 5) || (t.starts_with("drawer:") && t.size() > 7))
+            return true;
     }
-    reason = "\"on\" must be \"toggle\", \"line\", \"deep\", \"cover\", \"item:ID\", \"drawer:ID\" or [X, Y]";
+    reason =
+        "\"on\" must be \"toggle\", \"line\", \"deep\", \"cover\", \"item:ID\", \"drawer:ID\" or "
+        "[X, Y]";
     return false;
 }
 
 bool checkCommand(const ScriptCommand& c, const Spec& spec, std::string& reason) {
     for (auto& [key, value] : c.fields.items()) {
-        if (key == "do") continue;
-        auto known = std::find_if(spec.fields.begin(), spec.fields.end(), [&](auto& f) { return f.name == key; });
+        if (key == "do")
+            continue;
+        auto known = std::find_if(spec.fields.begin(), spec.fields.end(),
+                                  [&](auto& f) { return f.name == key; });
         if (known == spec.fields.end()) {
             reason = "\"" + c.name + "\" has no field \"" + key + "\"";
             return false;
         }
-        if (!checkField(*known, value, reason)) return false;
+        if (!checkField(*known, value, reason))
+            return false;
     }
     for (auto& f : spec.fields) {
         if (f.required && !c.fields.contains(f.name)) {
@@ -199,7 +244,8 @@ bool checkCommand(const ScriptCommand& c, const Spec& spec, std::string& reason)
             return false;
         }
     }
-    if (c.name == "click" && !checkTarget(c.fields["on"], reason)) return false;
+    if (c.name == "click" && !checkTarget(c.fields["on"], reason))
+        return false;
     if (c.name == "wait" && c.fields["s"].get<double>() < 0) {
         reason = "\"s\" must not be negative";
         return false;
@@ -224,7 +270,8 @@ bool checkCommand(const ScriptCommand& c, const Spec& spec, std::string& reason)
     }
     if (c.name == "app" && c.fields.contains("pid")) {
         auto& pid = c.fields["pid"];
-        if (!pid.is_number_integer() || pid.get<long long>() <= 0 || pid.get<long long>() > INT32_MAX) {
+        if (!pid.is_number_integer() || pid.get<long long>() <= 0 ||
+            pid.get<long long>() > INT32_MAX) {
             reason = "\"pid\" must be a positive 32-bit integer";
             return false;
         }
@@ -244,7 +291,8 @@ std::optional<std::vector<ScriptCommand>> parseScript(std::istream& in, ScriptEr
     bool started = false;
     for (int line = 1; std::getline(in, text); ++line) {
         auto first = text.find_first_not_of(" \t\r");
-        if (first == std::string::npos || text[first] == '#') continue;
+        if (first == std::string::npos || text[first] == '#')
+            continue;
         ScriptCommand c;
         c.line = line;
         c.fields = json::parse(text, nullptr, false);
@@ -279,7 +327,8 @@ std::optional<std::vector<ScriptCommand>> parseScript(std::istream& in, ScriptEr
             error = {line, "\"" + c.name + "\" is allowed only after \"start\""};
             return std::nullopt;
         }
-        if (c.name == "start") started = true;
+        if (c.name == "start")
+            started = true;
         commands.push_back(std::move(c));
     }
     if (in.bad()) {
