@@ -29,7 +29,12 @@ namespace sipo::testing {
 class SipoTest : public ::testing::Test {
   protected:
     explicit SipoTest(const std::string& preset = "notch")
-        : desktop_({.preset = preset}), installed_(desktop_) {}
+        : desktop_(optionsFor(preset)), installed_(desktop_) {}
+    static sim::DesktopOptions optionsFor(const std::string& preset) {
+        sim::DesktopOptions options;
+        options.preset = preset;
+        return options;
+    }
     ~SipoTest() override { desktop_.shutdownProgram(); }
 
     sim::Desktop& desktop() { return desktop_; }
