@@ -1,3 +1,6 @@
 #include <benchmark/benchmark.h>
-static void placeholder(benchmark::State& s) { for (auto _ : s) {} }
+static void placeholder(benchmark::State& s) {
+    for (auto _ : s) {
+    }
+}
 BENCHMARK(placeholder);

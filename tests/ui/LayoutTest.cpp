@@ -17,7 +17,9 @@ Rect frameOf(const Scene& scene, std::string_view id) {
     return n ? n->visualFrame : Rect();
 }
 
-View box(const char* id, double w, double h) { return Rectangle().fill(Color(1, 0, 0)).frame(w, h).id(id); }
+View box(const char* id, double w, double h) {
+    return Rectangle().fill(Color(1, 0, 0)).frame(w, h).id(id);
+}
 
 TEST(Layout, StacksPlaceChildrenInOrderWithSpacingAndAlignment) {
     struct Case {
@@ -26,22 +28,29 @@ TEST(Layout, StacksPlaceChildrenInOrderWithSpacingAndAlignment) {
         Rect a, b;
     };
     Case cases[] = {
-        {"hstack centre", HStack({.spacing = 4}, {box("a", 10, 20), box("b", 30, 10)}), Rect(0, 0, 10, 20),
-         Rect(14, 5, 30, 10)},
-        {"hstack top", HStack({.alignment = VerticalAlignment::top, .spacing = 0}, {box("a", 10, 20), box("b", 30, 10)}),
+        {"hstack centre", HStack({.spacing = 4}, {box("a", 10, 20), box("b", 30, 10)}),
+         Rect(0, 0, 10, 20), Rect(14, 5, 30, 10)},
+        {"hstack top",
+         HStack({.alignment = VerticalAlignment::top, .spacing = 0},
+                {box("a", 10, 20), box("b", 30, 10)}),
          Rect(0, 0, 10, 20), Rect(10, 0, 30, 10)},
         {"hstack bottom",
-         HStack({.alignment = VerticalAlignment::bottom, .spacing = 0}, {box("a", 10, 20), box("b", 30, 10)}),
+         HStack({.alignment = VerticalAlignment::bottom, .spacing = 0},
+                {box("a", 10, 20), box("b", 30, 10)}),
          Rect(0, 0, 10, 20), Rect(10, 10, 30, 10)},
         {"vstack leading",
-         VStack({.alignment = HorizontalAlignment::leading, .spacing = 6}, {box("a", 10, 20), box("b", 30, 10)}),
+         VStack({.alignment = HorizontalAlignment::leading, .spacing = 6},
+                {box("a", 10, 20), box("b", 30, 10)}),
          Rect(0, 0, 10, 20), Rect(0, 26, 30, 10)},
         {"vstack trailing",
-         VStack({.alignment = HorizontalAlignment::trailing, .spacing = 0}, {box("a", 10, 20), box("b", 30, 10)}),
+         VStack({.alignment = HorizontalAlignment::trailing, .spacing = 0},
+                {box("a", 10, 20), box("b", 30, 10)}),
          Rect(20, 0, 10, 20), Rect(0, 20, 30, 10)},
-        {"zstack top leading", ZStack(Alignment::topLeading(), {box("a", 10, 20), box("b", 30, 10)}),
-         Rect(0, 0, 10, 20), Rect(0, 0, 30, 10)},
-        {"zstack bottom trailing", ZStack(Alignment::bottomTrailing(), {box("a", 10, 20), box("b", 30, 10)}),
+        {"zstack top leading",
+         ZStack(Alignment::topLeading(), {box("a", 10, 20), box("b", 30, 10)}), Rect(0, 0, 10, 20),
+         Rect(0, 0, 30, 10)},
+        {"zstack bottom trailing",
+         ZStack(Alignment::bottomTrailing(), {box("a", 10, 20), box("b", 30, 10)}),
          Rect(20, 0, 10, 20), Rect(0, 10, 30, 10)},
     };
     for (auto& c : cases) {
@@ -66,8 +75,9 @@ TEST(Layout, SpacerTakesWhatIsLeftAndFlexibleShapesShareIt) {
     EXPECT_EQ(frameOf(s, "a").minX(), 0);
     EXPECT_EQ(frameOf(s, "b").maxX(), 200);
 
-    View shared = HStack({.spacing = 0},
-                         {box("fixed", 40, 10), Rectangle().fill(Color(0, 0, 1)).id("x"), Rectangle().id("y")});
+    View shared = HStack(
+        {.spacing = 0},
+        {box("fixed", 40, 10), Rectangle().fill(Color(0, 0, 1)).id("x"), Rectangle().id("y")});
     s = layout(shared, {200, 10});
     EXPECT_EQ(frameOf(s, "x"), Rect(40, 0, 80, 10));
     EXPECT_EQ(frameOf(s, "y"), Rect(120, 0, 80, 10));
@@ -132,8 +142,10 @@ TEST(Layout, FirstBaselineAlignmentLinesUpTextAndGuides) {
     // A 26-point icon whose baseline is its centre plus 4, next to 13-point
     // text (baseline 12.61 from its top): the icon's centre sits 4 above
     // the baseline.
-    View icon = box("icon", 26, 26).alignmentGuide(VerticalAlignment::firstTextBaseline,
-                                                   [](Size s) { return s.height / 2 + 4; });
+    View icon =
+        box("icon", 26, 26).alignmentGuide(VerticalAlignment::firstTextBaseline, [](Size s) {
+            return s.height / 2 + 4;
+        });
     View row = HStack({.alignment = VerticalAlignment::firstTextBaseline, .spacing = 12},
                       {icon, Text("Hallo").font(Font::system(13)).id("text")});
     Scene s = layout(row, idealSize(row));
@@ -143,7 +155,8 @@ TEST(Layout, FirstBaselineAlignmentLinesUpTextAndGuides) {
 }
 
 TEST(Layout, ResizableImageFitsKeepingItsAspectRatio) {
-    auto picture = sipo::Image::imageWithSize({40, 37}, false, [](GraphicsContext&, Rect) { return true; });
+    auto picture =
+        sipo::Image::imageWithSize({40, 37}, false, [](GraphicsContext&, Rect) { return true; });
     View v = Image(picture).resizable().aspectRatioFit().id("p").frame(40, 34);
     Scene s = layout(v, {40, 34});
     Rect r = frameOf(s, "p");

@@ -19,14 +19,18 @@ namespace sipo {
 inline void PrintTo(const Rect& r, std::ostream* os) {
     *os << "(" << r.minX() << ", " << r.minY() << ", " << r.width() << " x " << r.height() << ")";
 }
-inline void PrintTo(const Size& s, std::ostream* os) { *os << s.width << " x " << s.height; }
-inline void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+inline void PrintTo(const Size& s, std::ostream* os) {
+    *os << s.width << " x " << s.height;
+}
+inline void PrintTo(const Point& p, std::ostream* os) {
+    *os << "(" << p.x << ", " << p.y << ")";
+}
 }  // namespace sipo
 
 namespace sipo::ui::test {
 
 class FakeWorkspace : public Workspace {
-public:
+  public:
     std::vector<RunningApplication> runningApplications() const override { return {}; }
     NotificationCenter& notificationCenter() override { std::abort(); }
     bool accessibilityDisplayShouldReduceMotion() const override { return reduceMotion; }
@@ -36,7 +40,7 @@ public:
 };
 
 class FakePlatform : public Platform {
-public:
+  public:
     FakePlatform() : loop_(std::make_unique<VirtualClock>()) {}
     MainLoop& loop() override { return loop_; }
     Workspace& workspace() override { return workspace_; }
@@ -56,13 +60,13 @@ public:
 
     FakeWorkspace& fakeWorkspace() { return workspace_; }
 
-private:
+  private:
     MainLoop loop_;
     FakeWorkspace workspace_;
 };
 
 class UiTest : public ::testing::Test {
-protected:
+  protected:
     MainLoop& loop() { return fake_.loop(); }
     double now() { return fake_.loop().now(); }
     void advance(double seconds) { fake_.loop().advance(seconds); }
