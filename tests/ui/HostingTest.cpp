@@ -155,8 +155,13 @@ TEST_F(HostingTest, HelpAndDefaultAction) {
     EXPECT_TRUE(done);
 }
 
+// `co_await` is kept out of the `if` condition: GCC 12 miscompiles
+// `if (co_await ...) co_return;` (the frame resumes at a bad state).
 Task countWhileOnScreen(std::shared_ptr<int> ticks) {
-    while (!co_await isCancelled()) {
+    for (;;) {
+        bool cancelled = co_await isCancelled();
+        if (cancelled)
+            co_return;
         ++*ticks;
         co_await sleep(1);
     }
