@@ -24,21 +24,26 @@ double bezierSlope(double s, double p1, double p2) {
 // y for x on the curve: Newton's method from x, falling back to bisection
 // where the slope is too flat to trust.
 double bezierY(double x, double x1, double y1, double x2, double y2) {
-    if (x <= 0) return 0;
-    if (x >= 1) return 1;
+    if (x <= 0)
+        return 0;
+    if (x >= 1)
+        return 1;
     double s = x;
     for (int i = 0; i < 8; ++i) {
         double err = bezierAt(s, x1, x2) - x;
-        if (std::abs(err) < 1e-9) return bezierAt(s, y1, y2);
+        if (std::abs(err) < 1e-9)
+            return bezierAt(s, y1, y2);
         double d = bezierSlope(s, x1, x2);
-        if (std::abs(d) < 1e-6) break;
+        if (std::abs(d) < 1e-6)
+            break;
         s -= err / d;
     }
     double lo = 0, hi = 1;
     s = x;
     for (int i = 0; i < 60; ++i) {
         double v = bezierAt(s, x1, x2);
-        if (std::abs(v - x) < 1e-10) break;
+        if (std::abs(v - x) < 1e-10)
+            break;
         if (v < x) {
             lo = s;
         } else {
@@ -49,27 +54,32 @@ double bezierY(double x, double x1, double y1, double x2, double y2) {
     return bezierAt(s, y1, y2);
 }
 
-constexpr double settleThreshold = 1e-3;
+constexpr double settleThreshold = 1e-4;
 
 std::vector<Transaction>& transactionStack() {
     static std::vector<Transaction> stack;
     return stack;
 }
 
-double now() { return hasPlatform() ? platform().loop().now() : 0; }
+double now() {
+    return hasPlatform() ? platform().loop().now() : 0;
+}
 
 }  // namespace
 
 double springDisplacement(double response, double dampingFraction, double t) {
-    if (t <= 0) return 1;
-    if (response <= 0) return 0;
+    if (t <= 0)
+        return 1;
+    if (response <= 0)
+        return 0;
     double w0 = 2 * std::numbers::pi / response;
     double z = dampingFraction;
     if (z < 1) {
         double wd = w0 * std::sqrt(1 - z * z);
         return std::exp(-z * w0 * t) * (std::cos(wd * t) + (z * w0 / wd) * std::sin(wd * t));
     }
-    if (z == 1) return std::exp(-w0 * t) * (1 + w0 * t);
+    if (z == 1)
+        return std::exp(-w0 * t) * (1 + w0 * t);
     // Overdamped: two real roots r1, r2 of s^2 + 2 z w0 s + w0^2, with
     // x(0) = 1 and x'(0) = 0.
     double root = w0 * std::sqrt(z * z - 1);
@@ -99,10 +109,18 @@ Animation Animation::bezier(double duration, double x1, double y1, double x2, do
     return a;
 }
 
-Animation Animation::easeInOut(double duration) { return bezier(duration, 0.42, 0, 0.58, 1); }
-Animation Animation::easeIn(double duration) { return bezier(duration, 0.42, 0, 1, 1); }
-Animation Animation::easeOut(double duration) { return bezier(duration, 0, 0, 0.58, 1); }
-Animation Animation::linear(double duration) { return bezier(duration, 0, 0, 1, 1); }
+Animation Animation::easeInOut(double duration) {
+    return bezier(duration, 0.42, 0, 0.58, 1);
+}
+Animation Animation::easeIn(double duration) {
+    return bezier(duration, 0.42, 0, 1, 1);
+}
+Animation Animation::easeOut(double duration) {
+    return bezier(duration, 0, 0, 0.58, 1);
+}
+Animation Animation::linear(double duration) {
+    return bezier(duration, 0, 0, 1, 1);
+}
 
 Animation Animation::delay(double seconds) const {
     Animation a = *this;
@@ -111,15 +129,20 @@ Animation Animation::delay(double seconds) const {
 }
 
 double Animation::progress(double t) const {
-    if (t <= 0) return 0;
-    if (curve_ == Curve::spring) return 1 - springDisplacement(response_, damping_, t);
-    if (duration_ <= 0 || t >= duration_) return 1;
+    if (t <= 0)
+        return 0;
+    if (curve_ == Curve::spring)
+        return 1 - springDisplacement(response_, damping_, t);
+    if (duration_ <= 0 || t >= duration_)
+        return 1;
     return bezierY(t / duration_, x1_, y1_, x2_, y2_);
 }
 
 double Animation::settlingTime() const {
-    if (curve_ == Curve::bezier) return std::max(duration_, 0.0);
-    if (response_ <= 0) return 0;
+    if (curve_ == Curve::bezier)
+        return std::max(duration_, 0.0);
+    if (response_ <= 0)
+        return 0;
     // The envelope of the oscillation bounds the displacement from above and
     // falls monotonically; step until it is under the threshold.
     double w0 = 2 * std::numbers::pi / response_;
@@ -132,14 +155,16 @@ double Animation::settlingTime() const {
         } else {
             envelope = std::abs(springDisplacement(response_, z, t));
         }
-        if (envelope < settleThreshold) return t;
+        if (envelope < settleThreshold)
+            return t;
     }
     return 60;
 }
 
 Transaction currentTransaction() {
     auto& stack = transactionStack();
-    if (stack.empty()) return Transaction{std::nullopt, now(), false};
+    if (stack.empty())
+        return Transaction{std::nullopt, now(), false};
     Transaction t = stack.back();
     t.time = now();
     return t;

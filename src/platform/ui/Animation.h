@@ -7,7 +7,7 @@
 // oscillator of mass 1, stiffness (2 pi / response)^2 and damping
 // 4 pi * dampingFraction / response, released at rest), or a cubic Bezier
 // ease over a duration, each optionally delayed. Springs have no duration of
-// their own; they count as finished once they have settled to a thousandth of
+// their own; they count as finished once they have settled to a ten-thousandth of
 // the distance they travel.
 //
 // A `Transaction` is the context of a state change: the animation (none for
@@ -26,7 +26,7 @@
 namespace sipo::ui {
 
 class Animation {
-public:
+  public:
     enum class Curve { spring, bezier };
 
     // `spring(response:dampingFraction:blendDuration:)` with blend duration 0.
@@ -57,7 +57,7 @@ public:
 
     friend bool operator==(const Animation&, const Animation&) = default;
 
-private:
+  private:
     Curve curve_ = Curve::bezier;
     double response_ = 0;
     double damping_ = 1;

@@ -95,7 +95,8 @@ Slots readSlots(const SceneNode& n) {
 
 void writeSlot(SceneNode& n, int which, double value) {
     visitSlots(n, [&](int slot, double& v) {
-        if (slot == which) v = value;
+        if (slot == which)
+            v = value;
     });
 }
 
@@ -103,7 +104,8 @@ std::string keyOf(const SceneNode& n) {
     std::string k = n.id;
     k += '|';
     k += char('0' + int(n.kind));
-    if (n.isMask) k += 'm';
+    if (n.isMask)
+        k += 'm';
     return k;
 }
 
@@ -116,8 +118,10 @@ struct SlotAnimation {
     Animation animation;
 
     double valueAt(double t) const {
-        if (t <= start) return from;
-        if (t >= end) return to;
+        if (t <= start)
+            return from;
+        if (t >= end)
+            return to;
         return from + (to - from) * animation.progress(t - start);
     }
 };
@@ -143,10 +147,13 @@ struct Ghost {
     double end = 0;
 };
 
-double loopNow() { return hasPlatform() ? platform().loop().now() : 0; }
+double loopNow() {
+    return hasPlatform() ? platform().loop().now() : 0;
+}
 
 bool sameTransaction(const Transaction& a, const Transaction& b) {
-    return a.animation == b.animation && a.time == b.time && a.disablesAnimations == b.disablesAnimations;
+    return a.animation == b.animation && a.time == b.time &&
+           a.disablesAnimations == b.disablesAnimations;
 }
 
 bool contains(const Rect& r, Point p) {
@@ -162,15 +169,19 @@ std::vector<int> subtree(const Scene& scene, int root) {
         stack.pop_back();
         out.push_back(i);
         const auto& n = scene.nodes[std::size_t(i)];
-        if (n.mask >= 0) stack.push_back(n.mask);
-        for (auto it = n.children.rbegin(); it != n.children.rend(); ++it) stack.push_back(*it);
+        if (n.mask >= 0)
+            stack.push_back(n.mask);
+        for (auto it = n.children.rbegin(); it != n.children.rend(); ++it)
+            stack.push_back(*it);
     }
     return out;
 }
 
 }  // namespace
 
-struct HostingView::Core : ObservationSubscriber, LayoutHooks, std::enable_shared_from_this<HostingView::Core> {
+struct HostingView::Core : ObservationSubscriber,
+                           LayoutHooks,
+                           std::enable_shared_from_this<HostingView::Core> {
     HostingView* owner = nullptr;
     Body body;
     Appearance appearance = Appearance::aqua;
@@ -211,48 +222,59 @@ struct HostingView::Core : ObservationSubscriber, LayoutHooks, std::enable_share
 
     // ObservationSubscriber
     void observedWillChange(const Transaction& transaction) override {
-        if (rendering) return;
+        if (rendering)
+            return;
         markDirty(transaction);
     }
 
     void markDirty(const Transaction& transaction) {
-        if (dirty && hasTarget && !sameTransaction(pending, transaction)) flush();
-        if (!dirty) pending = transaction;
+        if (dirty && hasTarget && !sameTransaction(pending, transaction))
+            flush();
+        if (!dirty)
+            pending = transaction;
         dirty = true;
-        if (flushScheduled || !hasPlatform()) return;
+        if (flushScheduled || !hasPlatform())
+            return;
         flushScheduled = true;
         std::weak_ptr<Core> weak = shared_from_this();
         platform().loop().async([weak] {
             auto core = weak.lock();
-            if (!core) return;
+            if (!core)
+                return;
             core->flushScheduled = false;
             core->flush();
         });
     }
 
     void flush() {
-        if (!dirty || rendering) return;
+        if (!dirty || rendering)
+            return;
         dirty = false;
         render(pending);
     }
 
     Size layoutSize() const {
         Rect b = owner->bounds();
-        if (b.width() > 0 && b.height() > 0) return b.size;
+        if (b.width() > 0 && b.height() > 0)
+            return b.size;
         return ideal;
     }
 
     static std::optional<Animation> animationFor(const SceneNode& n, const Transaction& t) {
-        if (t.disablesAnimations) return std::nullopt;
-        if (n.scopedAnimation) return *n.scopedAnimation;
+        if (t.disablesAnimations)
+            return std::nullopt;
+        if (n.scopedAnimation)
+            return *n.scopedAnimation;
         return t.animation;
     }
 
     double presentValue(const std::string& key, int slot, double time, double fallback) const {
         auto it = animations.find(key);
-        if (it == animations.end()) return fallback;
+        if (it == animations.end())
+            return fallback;
         for (const auto& a : it->second) {
-            if (a.slot == slot) return a.valueAt(time);
+            if (a.slot == slot)
+                return a.valueAt(time);
         }
         return fallback;
     }
@@ -270,15 +292,18 @@ struct HostingView::Core : ObservationSubscriber, LayoutHooks, std::enable_share
 
     void clearAnimation(const std::string& key, int slot) {
         auto it = animations.find(key);
-        if (it == animations.end()) return;
+        if (it == animations.end())
+            return;
         std::erase_if(it->second, [slot](const SlotAnimation& a) { return a.slot == slot; });
-        if (it->second.empty()) animations.erase(it);
+        if (it->second.empty())
+            animations.erase(it);
     }
 
     void render(const Transaction& transaction) {
         double time = transaction.time;
         Scene before;
-        if (hasTarget) before = presentationAt(time);
+        if (hasTarget)
+            before = presentationAt(time);
 
         rendering = true;
         ++generation;
@@ -296,28 +321,33 @@ struct HostingView::Core : ObservationSubscriber, LayoutHooks, std::enable_share
         rendering = false;
         ++renders;
 
-        if (hasTarget) diff(before, next, transaction);
+        if (hasTarget)
+            diff(before, next, transaction);
         target = std::move(next);
         hasTarget = true;
         ++revision;
         pruneFinished(time);
         syncTasks();
         owner->setNeedsDisplay();
-        if (oldIdeal != ideal && owner->onFittingSizeChange) owner->onFittingSizeChange(ideal);
+        if (oldIdeal != ideal && owner->onFittingSizeChange)
+            owner->onFittingSizeChange(ideal);
     }
 
     void diff(const Scene& before, const Scene& next, const Transaction& transaction) {
         double time = transaction.time;
         std::unordered_map<std::string, int> oldIndex, newIndex;
-        for (std::size_t i = 0; i < target.nodes.size(); ++i) oldIndex[keyOf(target.nodes[i])] = int(i);
-        for (std::size_t i = 0; i < next.nodes.size(); ++i) newIndex[keyOf(next.nodes[i])] = int(i);
+        for (std::size_t i = 0; i < target.nodes.size(); ++i)
+            oldIndex[keyOf(target.nodes[i])] = int(i);
+        for (std::size_t i = 0; i < next.nodes.size(); ++i)
+            newIndex[keyOf(next.nodes[i])] = int(i);
 
         // Properties of nodes present in both.
         for (std::size_t i = 0; i < next.nodes.size(); ++i) {
             const SceneNode& n = next.nodes[i];
             std::string key = keyOf(n);
             auto it = oldIndex.find(key);
-            if (it == oldIndex.end()) continue;
+            if (it == oldIndex.end())
+                continue;
             Slots was = readSlots(target.nodes[std::size_t(it->second)]);
             Slots now = readSlots(n);
             auto animation = animationFor(n, transaction);
@@ -328,12 +358,14 @@ struct HostingView::Core : ObservationSubscriber, LayoutHooks, std::enable_share
                 }
                 double from = was.value[std::size_t(s)];
                 double to = now.value[std::size_t(s)];
-                if (std::abs(from - to) < 1e-9) continue;
+                if (std::abs(from - to) < 1e-9)
+                    continue;
                 if (!animation) {
                     clearAnimation(key, s);
                     continue;
                 }
-                setAnimation(key, makeAnimation(s, presentValue(key, s, time, from), to, *animation, time));
+                setAnimation(
+                    key, makeAnimation(s, presentValue(key, s, time, from), to, *animation, time));
             }
         }
 
@@ -341,21 +373,27 @@ struct HostingView::Core : ObservationSubscriber, LayoutHooks, std::enable_share
         // with its transition when its parent stays and the change animates.
         std::unordered_map<std::string, int> beforeIndex;
         for (std::size_t i = 0; i < before.nodes.size(); ++i) {
-            if (!before.nodes[i].removing) beforeIndex[keyOf(before.nodes[i])] = int(i);
+            if (!before.nodes[i].removing)
+                beforeIndex[keyOf(before.nodes[i])] = int(i);
         }
         for (std::size_t i = 0; i < target.nodes.size(); ++i) {
             const SceneNode& n = target.nodes[i];
             std::string key = keyOf(n);
-            if (newIndex.count(key)) continue;
+            if (newIndex.count(key))
+                continue;
             animations.erase(key);
-            if (n.parent < 0 || n.isMask) continue;
+            if (n.parent < 0 || n.isMask)
+                continue;
             std::string parentKey = keyOf(target.nodes[std::size_t(n.parent)]);
             auto parentIt = newIndex.find(parentKey);
-            if (parentIt == newIndex.end()) continue;
+            if (parentIt == newIndex.end())
+                continue;
             auto animation = animationFor(next.nodes[std::size_t(parentIt->second)], transaction);
-            if (!animation) continue;
+            if (!animation)
+                continue;
             auto b = beforeIndex.find(key);
-            if (b == beforeIndex.end()) continue;
+            if (b == beforeIndex.end())
+                continue;
             makeGhost(before, b->second, parentKey, i, *animation, time);
         }
         // Ghosts whose parent went away go with it.
@@ -365,11 +403,14 @@ struct HostingView::Core : ObservationSubscriber, LayoutHooks, std::enable_share
         // transition.
         for (std::size_t i = 0; i < next.nodes.size(); ++i) {
             const SceneNode& n = next.nodes[i];
-            if (oldIndex.count(keyOf(n)) || n.parent < 0 || n.isMask) continue;
+            if (oldIndex.count(keyOf(n)) || n.parent < 0 || n.isMask)
+                continue;
             const SceneNode& parent = next.nodes[std::size_t(n.parent)];
-            if (!oldIndex.count(keyOf(parent))) continue;
+            if (!oldIndex.count(keyOf(parent)))
+                continue;
             auto animation = animationFor(n, transaction);
-            if (!animation) continue;
+            if (!animation)
+                continue;
             int carrier = transitionCarrier(next, int(i));
             const SceneNode& c = next.nodes[std::size_t(carrier)];
             Transition t = c.transitionSpec.value_or(Transition::opacity());
@@ -387,32 +428,38 @@ struct HostingView::Core : ObservationSubscriber, LayoutHooks, std::enable_share
     // one, else the subtree's root.
     static int transitionCarrier(const Scene& scene, int root) {
         for (int i : subtree(scene, root)) {
-            if (scene.nodes[std::size_t(i)].transitionSpec) return i;
+            if (scene.nodes[std::size_t(i)].transitionSpec)
+                return i;
         }
         return root;
     }
 
-    void makeGhost(const Scene& before, int root, const std::string& parentKey, std::size_t oldIndexInTarget,
-                   const Animation& animation, double time) {
+    void makeGhost(const Scene& before, int root, const std::string& parentKey,
+                   std::size_t oldIndexInTarget, const Animation& animation, double time) {
         Ghost g;
         g.parentKey = parentKey;
         const SceneNode& old = target.nodes[oldIndexInTarget];
         const auto& siblings = target.nodes[std::size_t(old.parent)].children;
-        g.position = std::size_t(std::find(siblings.begin(), siblings.end(), int(oldIndexInTarget)) - siblings.begin());
+        g.position = std::size_t(
+            std::find(siblings.begin(), siblings.end(), int(oldIndexInTarget)) - siblings.begin());
         std::vector<int> members = subtree(before, root);
         std::unordered_map<int, int> local;
-        for (std::size_t k = 0; k < members.size(); ++k) local[members[k]] = int(k);
+        for (std::size_t k = 0; k < members.size(); ++k)
+            local[members[k]] = int(k);
         for (int m : members) {
             SceneNode n = before.nodes[std::size_t(m)];
             n.removing = true;
             n.parent = m == root ? -1 : local[n.parent];
-            for (auto& c : n.children) c = local[c];
-            if (n.mask >= 0) n.mask = local[n.mask];
+            for (auto& c : n.children)
+                c = local[c];
+            if (n.mask >= 0)
+                n.mask = local[n.mask];
             g.nodes.push_back(std::move(n));
         }
         int carrier = transitionCarrier(before, root);
         g.transitionNode = local[carrier];
-        Transition t = before.nodes[std::size_t(carrier)].transitionSpec.value_or(Transition::opacity());
+        Transition t =
+            before.nodes[std::size_t(carrier)].transitionSpec.value_or(Transition::opacity());
         const TransitionEffect& e = t.removal();
         g.nodes[std::size_t(g.transitionNode)].transition.anchor = e.anchor;
         g.animations.push_back(makeAnimation(44, 1, e.opacity, animation, time));
@@ -444,30 +491,40 @@ struct HostingView::Core : ObservationSubscriber, LayoutHooks, std::enable_share
             for (auto& n : p.nodes) {
                 std::string key = keyOf(n);
                 auto it = animations.find(key);
-                if (it == animations.end()) continue;
-                if (auto a = insertionAnchors.find(key); a != insertionAnchors.end()) n.transition.anchor = a->second;
-                for (const auto& a : it->second) writeSlot(n, a.slot, a.valueAt(time));
+                if (it == animations.end())
+                    continue;
+                if (auto a = insertionAnchors.find(key); a != insertionAnchors.end())
+                    n.transition.anchor = a->second;
+                for (const auto& a : it->second)
+                    writeSlot(n, a.slot, a.valueAt(time));
             }
         }
         if (!ghosts.empty()) {
             std::unordered_map<std::string, int> index;
-            for (std::size_t i = 0; i < p.nodes.size(); ++i) index[keyOf(p.nodes[i])] = int(i);
+            for (std::size_t i = 0; i < p.nodes.size(); ++i)
+                index[keyOf(p.nodes[i])] = int(i);
             for (const auto& g : ghosts) {
-                if (g.end <= time) continue;
+                if (g.end <= time)
+                    continue;
                 auto it = index.find(g.parentKey);
-                if (it == index.end()) continue;
+                if (it == index.end())
+                    continue;
                 int base = int(p.nodes.size());
                 for (const auto& gn : g.nodes) {
                     SceneNode n = gn;
                     n.parent = n.parent < 0 ? it->second : n.parent + base;
-                    for (auto& c : n.children) c += base;
-                    if (n.mask >= 0) n.mask += base;
+                    for (auto& c : n.children)
+                        c += base;
+                    if (n.mask >= 0)
+                        n.mask += base;
                     p.nodes.push_back(std::move(n));
                 }
                 SceneNode& carrier = p.nodes[std::size_t(base + g.transitionNode)];
-                for (const auto& a : g.animations) writeSlot(carrier, a.slot, a.valueAt(time));
+                for (const auto& a : g.animations)
+                    writeSlot(carrier, a.slot, a.valueAt(time));
                 auto& siblings = p.nodes[std::size_t(it->second)].children;
-                siblings.insert(siblings.begin() + std::ptrdiff_t(std::min(g.position, siblings.size())), base);
+                siblings.insert(
+                    siblings.begin() + std::ptrdiff_t(std::min(g.position, siblings.size())), base);
             }
         }
         p.resolveVisuals();
@@ -488,20 +545,24 @@ struct HostingView::Core : ObservationSubscriber, LayoutHooks, std::enable_share
         double now = loopNow();
         for (const auto& [key, list] : animations) {
             for (const auto& a : list) {
-                if (a.end > now) return true;
+                if (a.end > now)
+                    return true;
             }
         }
         for (const auto& g : ghosts) {
-            if (g.end > now) return true;
+            if (g.end > now)
+                return true;
         }
         return false;
     }
 
     void syncTasks() {
-        if (!onScreen) return;
+        if (!onScreen)
+            return;
         std::map<std::string, std::function<Task()>> wanted;
         for (const auto& n : target.nodes) {
-            if (n.interaction && n.interaction->task) wanted[n.id] = n.interaction->task;
+            if (n.interaction && n.interaction->task)
+                wanted[n.id] = n.interaction->task;
         }
         for (auto it = tasks.begin(); it != tasks.end();) {
             if (wanted.count(it->first)) {
@@ -512,29 +573,36 @@ struct HostingView::Core : ObservationSubscriber, LayoutHooks, std::enable_share
             it = tasks.erase(it);
         }
         for (auto& [id, start] : wanted) {
-            if (!tasks.count(id)) tasks[id] = start();
+            if (!tasks.count(id))
+                tasks[id] = start();
         }
     }
 
     void cancelTasks() {
-        for (auto& [id, task] : tasks) task.cancel();
+        for (auto& [id, task] : tasks)
+            task.cancel();
         tasks.clear();
     }
 
     // Nodes that may take the pointer: on screen, visible, not leaving.
-    static bool hittable(const SceneNode& n) { return !n.removing && !n.isMask && n.presentedOpacity > 0; }
+    static bool hittable(const SceneNode& n) {
+        return !n.removing && !n.isMask && n.presentedOpacity > 0;
+    }
 
     // The frontmost node under `p` for which `match` holds.
     static const SceneNode* frontmost(const Scene& scene, Point p,
                                       const std::function<bool(const SceneNode&)>& match) {
-        if (scene.nodes.empty()) return nullptr;
+        if (scene.nodes.empty())
+            return nullptr;
         const SceneNode* found = nullptr;
         std::function<bool(int)> visit = [&](int i) {
             const SceneNode& n = scene.nodes[std::size_t(i)];
-            if (n.removing || n.presentedOpacity <= 0) return false;
+            if (n.removing || n.presentedOpacity <= 0)
+                return false;
             auto order = scene.drawingOrder(i);
             for (auto it = order.rbegin(); it != order.rend(); ++it) {
-                if (visit(*it)) return true;
+                if (visit(*it))
+                    return true;
             }
             if (match(n) && contains(n.visualFrame, p)) {
                 found = &n;
@@ -567,7 +635,9 @@ void HostingView::update() const {
     core_->flush();
 }
 
-std::uint64_t HostingView::renderCount() const { return core_->renders; }
+std::uint64_t HostingView::renderCount() const {
+    return core_->renders;
+}
 
 Size HostingView::fittingSize() const {
     update();
@@ -582,7 +652,8 @@ bool HostingView::isAnimating() const {
 void HostingView::setFrame(Rect frame) {
     Size old = this->frame().size;
     sipo::View::setFrame(frame);
-    if (old == frame.size || !core_->hasTarget) return;
+    if (old == frame.size || !core_->hasTarget)
+        return;
     core_->markDirty(Transaction{std::nullopt, loopNow(), true});
     update();
 }
@@ -608,14 +679,20 @@ void HostingView::onDisappear() {
     core_->cancelTasks();
 }
 
-bool HostingView::isOnScreen() const { return core_->onScreen; }
+bool HostingView::isOnScreen() const {
+    return core_->onScreen;
+}
 
-Appearance HostingView::appearance() const { return core_->appearance; }
+Appearance HostingView::appearance() const {
+    return core_->appearance;
+}
 
 void HostingView::setAppearance(Appearance appearance) {
-    if (core_->appearance == appearance) return;
+    if (core_->appearance == appearance)
+        return;
     core_->appearance = appearance;
-    if (core_->hasTarget) core_->markDirty(Transaction{std::nullopt, loopNow(), true});
+    if (core_->hasTarget)
+        core_->markDirty(Transaction{std::nullopt, loopNow(), true});
 }
 
 Point HostingView::hostPointFromWindow(Point windowPoint) const {
@@ -635,24 +712,29 @@ void HostingView::pointerMoved(Point p) {
     const Scene& scene = core_->presentationNow();
     std::map<std::string, std::function<void(bool)>> now;
     for (const auto& n : scene.nodes) {
-        if (!Core::hittable(n) || !n.interaction || !n.interaction->onHover) continue;
-        if (contains(n.visualFrame, p)) now[n.id] = n.interaction->onHover;
+        if (!Core::hittable(n) || !n.interaction || !n.interaction->onHover)
+            continue;
+        if (contains(n.visualFrame, p))
+            now[n.id] = n.interaction->onHover;
     }
     auto was = core_->hovered;
     core_->hovered = now;
     // Leaving first, then entering: a view entered just as its neighbour is
     // left sees its own enter last.
     for (const auto& [id, action] : was) {
-        if (!now.count(id)) action(false);
+        if (!now.count(id))
+            action(false);
     }
     for (const auto& [id, action] : now) {
-        if (!was.count(id)) action(true);
+        if (!was.count(id))
+            action(true);
     }
 }
 
 void HostingView::pointerExited() {
     auto was = std::exchange(core_->hovered, {});
-    for (const auto& [id, action] : was) action(false);
+    for (const auto& [id, action] : was)
+        action(false);
 }
 
 void HostingView::pointerDown(Point p) {
@@ -661,7 +743,8 @@ void HostingView::pointerDown(Point p) {
     const SceneNode* hit = Core::frontmost(scene, p, [](const SceneNode& n) {
         return Core::hittable(n) && n.interaction && n.interaction->onTap;
     });
-    if (!hit || hit->interaction->disabled) return;
+    if (!hit || hit->interaction->disabled)
+        return;
     core_->pressTarget = hit->id;
     if (hit->interaction->isButton) {
         core_->pressed = hit->id;
@@ -670,14 +753,17 @@ void HostingView::pointerDown(Point p) {
 }
 
 void HostingView::pointerDragged(Point p) {
-    if (!core_->pressTarget) return;
+    if (!core_->pressTarget)
+        return;
     update();
     const SceneNode* target = core_->presentationNow().findPath(*core_->pressTarget);
     bool inside = target && contains(target->visualFrame, p);
     bool isButton = target && target->interaction && target->interaction->isButton;
-    if (!isButton) return;
+    if (!isButton)
+        return;
     std::optional<std::string> want = inside ? core_->pressTarget : std::nullopt;
-    if (want == core_->pressed) return;
+    if (want == core_->pressed)
+        return;
     core_->pressed = want;
     core_->markDirty(Transaction{std::nullopt, loopNow(), false});
 }
@@ -689,10 +775,13 @@ void HostingView::pointerUp(Point p) {
         core_->pressed.reset();
         core_->markDirty(Transaction{std::nullopt, loopNow(), false});
     }
-    if (!id) return;
+    if (!id)
+        return;
     const SceneNode* target = core_->presentationNow().findPath(*id);
-    if (!target || !target->interaction || !target->interaction->onTap) return;
-    if (!contains(target->visualFrame, p) || target->interaction->disabled) return;
+    if (!target || !target->interaction || !target->interaction->onTap)
+        return;
+    if (!contains(target->visualFrame, p) || target->interaction->disabled)
+        return;
     auto action = target->interaction->onTap;
     action();
 }
@@ -709,11 +798,14 @@ bool HostingView::performDefaultAction() {
     update();
     const Scene& scene = core_->presentationNow();
     for (const auto& n : scene.nodes) {
-        if (n.removing || !n.interaction || !n.interaction->isDefaultAction) continue;
+        if (n.removing || !n.interaction || !n.interaction->isDefaultAction)
+            continue;
         for (int i : subtree(scene, scene.indexOf(n))) {
             const SceneNode& b = scene.nodes[std::size_t(i)];
-            if (!b.interaction || !b.interaction->isButton || !b.interaction->onTap) continue;
-            if (b.interaction->disabled) return false;
+            if (!b.interaction || !b.interaction->isButton || !b.interaction->onTap)
+                continue;
+            if (b.interaction->disabled)
+                return false;
             auto action = b.interaction->onTap;
             action();
             return true;
@@ -722,9 +814,15 @@ bool HostingView::performDefaultAction() {
     return false;
 }
 
-void HostingView::mouseDown(const Event& event) { pointerDown(hostPointFromWindow(event.locationInWindow)); }
-void HostingView::mouseUp(const Event& event) { pointerUp(hostPointFromWindow(event.locationInWindow)); }
-void HostingView::mouseDragged(const Event& event) { pointerDragged(hostPointFromWindow(event.locationInWindow)); }
+void HostingView::mouseDown(const Event& event) {
+    pointerDown(hostPointFromWindow(event.locationInWindow));
+}
+void HostingView::mouseUp(const Event& event) {
+    pointerUp(hostPointFromWindow(event.locationInWindow));
+}
+void HostingView::mouseDragged(const Event& event) {
+    pointerDragged(hostPointFromWindow(event.locationInWindow));
+}
 
 void HostingView::mouseMoved(const Event& event) {
     if (event.type == NSEventType::mouseExited) {
@@ -736,7 +834,8 @@ void HostingView::mouseMoved(const Event& event) {
 
 void HostingView::keyDown(const Event& event) {
     // Return and the keypad's Enter press the default button.
-    if (event.keyCode == 36 || event.keyCode == 76) performDefaultAction();
+    if (event.keyCode == 36 || event.keyCode == 76)
+        performDefaultAction();
 }
 
 HostingController::HostingController(HostingView::Body body)
@@ -746,12 +845,15 @@ HostingController::HostingController(HostingView::Body body)
     host_->onFittingSizeChange = [host](Size size) {
         // The window follows the content's new size, its top edge staying.
         Window* window = host->window();
-        if (!window) return;
+        if (!window)
+            return;
         auto controller = window->contentViewController();
-        if (!controller || controller->view().get() != host || !controller->sizingFollowsPreferredContentSize) {
+        if (!controller || controller->view().get() != host ||
+            !controller->sizingFollowsPreferredContentSize) {
             return;
         }
-        if (size.width <= 0 || size.height <= 0) return;
+        if (size.width <= 0 || size.height <= 0)
+            return;
         Rect f = window->frame();
         window->setFrame(Rect(f.minX(), f.maxY() - size.height, size.width, size.height), true);
     };

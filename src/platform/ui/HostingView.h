@@ -49,7 +49,7 @@
 namespace sipo::ui {
 
 class HostingView : public sipo::View {
-public:
+  public:
     using Body = std::function<ui::View()>;
 
     explicit HostingView(Body body);
@@ -99,17 +99,17 @@ public:
 
     struct Core;
 
-private:
+  private:
     std::shared_ptr<Core> core_;
 };
 
 class HostingController : public ViewController {
-public:
+  public:
     explicit HostingController(HostingView::Body body);
     std::shared_ptr<HostingView> hostingView() const { return host_; }
     Size preferredContentSize() const override { return host_->fittingSize(); }
 
-private:
+  private:
     std::shared_ptr<HostingView> host_;
 };
 

@@ -20,7 +20,7 @@
 namespace sipo::ui {
 
 class LayoutHooks {
-public:
+  public:
     virtual ~LayoutHooks() = default;
     virtual bool isPressed(const std::string& buttonId) const {
         (void)buttonId;

@@ -55,14 +55,14 @@ struct Environment {
 };
 
 class LayoutContext {
-public:
+  public:
     explicit LayoutContext(LayoutHooks* hooks) : hooks(hooks), metrics(textMetrics()) {}
     Size measure(const Node& node, const Proposal& p, const Environment& env);
 
     LayoutHooks* hooks;
     TextMetrics& metrics;
 
-private:
+  private:
     struct Key {
         const Node* node;
         double width, height;
@@ -76,7 +76,7 @@ private:
 };
 
 class BuildContext {
-public:
+  public:
     BuildContext(Scene& scene, LayoutContext& layout) : scene(scene), layout(layout) {}
     // Appends `node` under `parent` (none: a root) and answers its index.
     int add(SceneNode node, int parent, const Environment& env);
@@ -88,7 +88,7 @@ public:
 };
 
 class Node {
-public:
+  public:
     virtual ~Node() = default;
     virtual Size size(const Proposal& p, const Environment& env, LayoutContext& ctx) const = 0;
     // Where the guide lies from the top, for a node of `size` chosen for
@@ -98,8 +98,8 @@ public:
         (void)which, (void)p, (void)size, (void)env, (void)ctx;
         return std::nullopt;
     }
-    virtual void build(Rect frame, const Environment& env, BuildContext& ctx, const std::string& path,
-                       int parent) const = 0;
+    virtual void build(Rect frame, const Environment& env, BuildContext& ctx,
+                       const std::string& path, int parent) const = 0;
     virtual bool isEmpty() const { return false; }
     virtual bool isSpacer() const { return false; }
     virtual const std::string* explicitId() const { return nullptr; }

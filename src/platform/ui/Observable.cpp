@@ -16,9 +16,13 @@ std::shared_ptr<ObservationSubscriber>& current() {
 ObservationScope::ObservationScope(std::shared_ptr<ObservationSubscriber> subscriber)
     : previous_(std::exchange(current(), std::move(subscriber))) {}
 
-ObservationScope::~ObservationScope() { current() = std::move(previous_); }
+ObservationScope::~ObservationScope() {
+    current() = std::move(previous_);
+}
 
-ObservationSubscriber* ObservationScope::currentSubscriber() { return current().get(); }
+ObservationSubscriber* ObservationScope::currentSubscriber() {
+    return current().get();
+}
 
 std::shared_ptr<ObservationSubscriber> ObservationScope::currentSubscriberShared() {
     return current();
@@ -26,7 +30,8 @@ std::shared_ptr<ObservationSubscriber> ObservationScope::currentSubscriberShared
 
 void ObservationRegistrar::access() const {
     const auto& subscriber = current();
-    if (!subscriber) return;
+    if (!subscriber)
+        return;
     for (auto& r : readers_) {
         if (r.subscriber.lock() == subscriber) {
             r.generation = subscriber->generation;
@@ -44,12 +49,14 @@ void ObservationRegistrar::willChange() {
         auto s = r.subscriber.lock();
         return !s || s->generation != r.generation;
     });
-    if (readers_.empty()) return;
+    if (readers_.empty())
+        return;
     Transaction transaction = currentTransaction();
     auto readers = readers_;
     for (const auto& r : readers) {
         auto s = r.subscriber.lock();
-        if (s && s->generation == r.generation) s->observedWillChange(transaction);
+        if (s && s->generation == r.generation)
+            s->observedWillChange(transaction);
     }
 }
 

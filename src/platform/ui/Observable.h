@@ -39,7 +39,7 @@ struct Transaction;
 
 // A party told about changes: a hosting view's rendering.
 class ObservationSubscriber {
-public:
+  public:
     virtual ~ObservationSubscriber() = default;
     // Called before the change is made, in the transaction it is made in.
     virtual void observedWillChange(const Transaction& transaction) = 0;
@@ -48,7 +48,7 @@ public:
 };
 
 class ObservationRegistrar {
-public:
+  public:
     ObservationRegistrar() = default;
     // A copy of a model is a new source; it has no readers yet.
     ObservationRegistrar(const ObservationRegistrar&) {}
@@ -57,7 +57,7 @@ public:
     void access() const;
     void willChange();
 
-private:
+  private:
     struct Reader {
         std::weak_ptr<ObservationSubscriber> subscriber;
         std::uint64_t generation = 0;
@@ -68,7 +68,7 @@ private:
 // While one of these lives, reads are recorded for `subscriber` (with its
 // present generation). Scopes nest; the innermost records.
 class ObservationScope {
-public:
+  public:
     explicit ObservationScope(std::shared_ptr<ObservationSubscriber> subscriber);
     ~ObservationScope();
     ObservationScope(const ObservationScope&) = delete;
@@ -77,7 +77,7 @@ public:
     static ObservationSubscriber* currentSubscriber();
     static std::shared_ptr<ObservationSubscriber> currentSubscriberShared();
 
-private:
+  private:
     std::shared_ptr<ObservationSubscriber> previous_;
 };
 
@@ -85,7 +85,7 @@ enum class Notify { onChange, always };
 
 template <class T>
 class Observed {
-public:
+  public:
     Observed() = default;
     explicit Observed(T value, Notify notify = Notify::onChange)
         : value_(std::move(value)), notify_(notify) {}
@@ -99,7 +99,8 @@ public:
 
     void set(T value) {
         if constexpr (std::equality_comparable<T>) {
-            if (notify_ == Notify::onChange && value_ == value) return;
+            if (notify_ == Notify::onChange && value_ == value)
+                return;
         }
         registrar_.willChange();
         value_ = std::move(value);
@@ -111,7 +112,7 @@ public:
         change(value_);
     }
 
-private:
+  private:
     T value_{};
     Notify notify_ = Notify::onChange;
     ObservationRegistrar registrar_;

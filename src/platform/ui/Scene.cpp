@@ -15,7 +15,8 @@ namespace {
 
 std::string_view lastExplicitId(std::string_view path) {
     auto at = path.rfind('#');
-    if (at == std::string_view::npos) return {};
+    if (at == std::string_view::npos)
+        return {};
     auto rest = path.substr(at + 1);
     auto slash = rest.find('/');
     return slash == std::string_view::npos ? rest : rest.substr(0, slash);
@@ -23,7 +24,8 @@ std::string_view lastExplicitId(std::string_view path) {
 
 // The id component that ends at the node itself: a path ending in "#x".
 bool endsWithExplicitId(std::string_view path, std::string_view id) {
-    if (path.size() < id.size() + 1) return false;
+    if (path.size() < id.size() + 1)
+        return false;
     return path.substr(path.size() - id.size()) == id && path[path.size() - id.size() - 1] == '#';
 }
 
@@ -31,46 +33,71 @@ bool endsWithExplicitId(std::string_view path, std::string_view id) {
 
 const SceneNode* Scene::find(std::string_view id) const {
     for (const auto& n : nodes) {
-        if (!n.isMask && endsWithExplicitId(n.id, id)) return &n;
+        if (!n.isMask && endsWithExplicitId(n.id, id))
+            return &n;
     }
     for (const auto& n : nodes) {
-        if (!n.isMask && lastExplicitId(n.id) == id) return &n;
+        if (!n.isMask && lastExplicitId(n.id) == id)
+            return &n;
+    }
+    return nullptr;
+}
+
+const SceneNode* Scene::findLeaf(std::string_view id) const {
+    const SceneNode* top = find(id);
+    if (!top)
+        return nullptr;
+    std::vector<int> stack{indexOf(*top)};
+    while (!stack.empty()) {
+        const SceneNode& n = nodes[std::size_t(stack.back())];
+        stack.pop_back();
+        if (n.kind != SceneNode::Kind::group)
+            return &n;
+        for (auto it = n.children.rbegin(); it != n.children.rend(); ++it)
+            stack.push_back(*it);
     }
     return nullptr;
 }
 
 const SceneNode* Scene::findPath(std::string_view path) const {
     for (const auto& n : nodes) {
-        if (n.id == path) return &n;
+        if (n.id == path)
+            return &n;
     }
     return nullptr;
 }
 
 const SceneNode* Scene::findSymbol(std::string_view name) const {
     for (const auto& n : nodes) {
-        if (!n.isMask && !n.removing && n.kind == SceneNode::Kind::image && n.symbolName == name) return &n;
+        if (!n.isMask && !n.removing && n.kind == SceneNode::Kind::image && n.symbolName == name)
+            return &n;
     }
     return nullptr;
 }
 
 const SceneNode* Scene::findText(std::string_view text) const {
     for (const auto& n : nodes) {
-        if (!n.isMask && !n.removing && n.kind == SceneNode::Kind::text && n.text() == text) return &n;
+        if (!n.isMask && !n.removing && n.kind == SceneNode::Kind::text && n.text() == text)
+            return &n;
     }
     return nullptr;
 }
 
-std::vector<const SceneNode*> Scene::findAll(const std::function<bool(const SceneNode&)>& match) const {
+std::vector<const SceneNode*> Scene::findAll(
+    const std::function<bool(const SceneNode&)>& match) const {
     std::vector<const SceneNode*> found;
     for (const auto& n : nodes) {
-        if (match(n)) found.push_back(&n);
+        if (match(n))
+            found.push_back(&n);
     }
     return found;
 }
 
-const SceneNode* Scene::nearest(const SceneNode& node, const std::function<bool(const SceneNode&)>& match) const {
+const SceneNode* Scene::nearest(const SceneNode& node,
+                                const std::function<bool(const SceneNode&)>& match) const {
     for (const SceneNode* n = &node; n; n = parentOf(*n)) {
-        if (match(*n)) return n;
+        if (match(*n))
+            return n;
     }
     return nullptr;
 }
@@ -101,7 +128,8 @@ void Scene::resolveVisuals() {
     std::vector<Map> maps(nodes.size());
     std::vector<int> stack;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (nodes[i].parent < 0) stack.push_back(int(i));
+        if (nodes[i].parent < 0)
+            stack.push_back(int(i));
     }
     while (!stack.empty()) {
         int i = stack.back();
@@ -133,35 +161,43 @@ void Scene::resolveVisuals() {
         maps[std::size_t(i)] = total;
         Point a = total.apply(n.frame.origin);
         Point b = total.apply(Point{n.frame.maxX(), n.frame.maxY()});
-        n.visualFrame = Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+        n.visualFrame =
+            Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
         n.presentedOpacity = parentOpacity * n.opacity * n.transition.opacity;
-        for (int c : n.children) stack.push_back(c);
-        if (n.mask >= 0) stack.push_back(n.mask);
+        for (int c : n.children)
+            stack.push_back(c);
+        if (n.mask >= 0)
+            stack.push_back(n.mask);
     }
 }
 
 std::string Scene::describe() const {
     std::string out;
     std::vector<std::pair<int, int>> stack;
-    if (!nodes.empty()) stack.push_back({0, 0});
+    if (!nodes.empty())
+        stack.push_back({0, 0});
     while (!stack.empty()) {
         auto [i, depth] = stack.back();
         stack.pop_back();
         const SceneNode& n = nodes[std::size_t(i)];
         char line[256];
-        const char* kind = n.kind == SceneNode::Kind::group  ? "group"
-                           : n.kind == SceneNode::Kind::text ? "text"
+        const char* kind = n.kind == SceneNode::Kind::group   ? "group"
+                           : n.kind == SceneNode::Kind::text  ? "text"
                            : n.kind == SceneNode::Kind::image ? "image"
                                                               : "shape";
         std::snprintf(line, sizeof line, "%*s%s %s (%g %g %g %g) opacity %g", depth * 2, "", kind,
-                      n.id.c_str(), n.visualFrame.minX(), n.visualFrame.minY(), n.visualFrame.width(),
-                      n.visualFrame.height(), n.presentedOpacity);
+                      n.id.c_str(), n.visualFrame.minX(), n.visualFrame.minY(),
+                      n.visualFrame.width(), n.visualFrame.height(), n.presentedOpacity);
         out += line;
-        if (!n.symbolName.empty()) out += " symbol " + n.symbolName;
-        if (n.kind == SceneNode::Kind::text) out += " \"" + n.text() + "\"";
-        if (n.removing) out += " (removing)";
+        if (!n.symbolName.empty())
+            out += " symbol " + n.symbolName;
+        if (n.kind == SceneNode::Kind::text)
+            out += " \"" + n.text() + "\"";
+        if (n.removing)
+            out += " (removing)";
         out += "\n";
-        for (auto it = n.children.rbegin(); it != n.children.rend(); ++it) stack.push_back({*it, depth + 1});
+        for (auto it = n.children.rbegin(); it != n.children.rend(); ++it)
+            stack.push_back({*it, depth + 1});
     }
     return out;
 }

@@ -138,18 +138,22 @@ struct SceneNode {
 };
 
 class Scene {
-public:
+  public:
     std::vector<SceneNode> nodes;  // nodes[0] is the root
 
     const SceneNode* root() const { return nodes.empty() ? nullptr : &nodes[0]; }
     // The node whose innermost explicit id is `id` (`view.id("x")` -> "x").
     const SceneNode* find(std::string_view id) const;
+    // The first text, image or shape at or below the node `find(id)` answers:
+    // what effects written before `.id(...)` were applied to.
+    const SceneNode* findLeaf(std::string_view id) const;
     const SceneNode* findPath(std::string_view path) const;
     const SceneNode* findSymbol(std::string_view name) const;
     const SceneNode* findText(std::string_view text) const;
     std::vector<const SceneNode*> findAll(const std::function<bool(const SceneNode&)>& match) const;
     // The node itself or its nearest ancestor for which `match` holds.
-    const SceneNode* nearest(const SceneNode& node, const std::function<bool(const SceneNode&)>& match) const;
+    const SceneNode* nearest(const SceneNode& node,
+                             const std::function<bool(const SceneNode&)>& match) const;
     // The nearest rotated group at or above `node`.
     const SceneNode* rotationOf(const SceneNode& node) const;
     const SceneNode* parentOf(const SceneNode& node) const;

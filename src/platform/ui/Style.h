@@ -46,14 +46,30 @@ struct Alignment {
     VerticalAlignment vertical = VerticalAlignment::center;
 
     static constexpr Alignment center() { return {}; }
-    static constexpr Alignment leading() { return {HorizontalAlignment::leading, VerticalAlignment::center}; }
-    static constexpr Alignment trailing() { return {HorizontalAlignment::trailing, VerticalAlignment::center}; }
-    static constexpr Alignment top() { return {HorizontalAlignment::center, VerticalAlignment::top}; }
-    static constexpr Alignment bottom() { return {HorizontalAlignment::center, VerticalAlignment::bottom}; }
-    static constexpr Alignment topLeading() { return {HorizontalAlignment::leading, VerticalAlignment::top}; }
-    static constexpr Alignment topTrailing() { return {HorizontalAlignment::trailing, VerticalAlignment::top}; }
-    static constexpr Alignment bottomLeading() { return {HorizontalAlignment::leading, VerticalAlignment::bottom}; }
-    static constexpr Alignment bottomTrailing() { return {HorizontalAlignment::trailing, VerticalAlignment::bottom}; }
+    static constexpr Alignment leading() {
+        return {HorizontalAlignment::leading, VerticalAlignment::center};
+    }
+    static constexpr Alignment trailing() {
+        return {HorizontalAlignment::trailing, VerticalAlignment::center};
+    }
+    static constexpr Alignment top() {
+        return {HorizontalAlignment::center, VerticalAlignment::top};
+    }
+    static constexpr Alignment bottom() {
+        return {HorizontalAlignment::center, VerticalAlignment::bottom};
+    }
+    static constexpr Alignment topLeading() {
+        return {HorizontalAlignment::leading, VerticalAlignment::top};
+    }
+    static constexpr Alignment topTrailing() {
+        return {HorizontalAlignment::trailing, VerticalAlignment::top};
+    }
+    static constexpr Alignment bottomLeading() {
+        return {HorizontalAlignment::leading, VerticalAlignment::bottom};
+    }
+    static constexpr Alignment bottomTrailing() {
+        return {HorizontalAlignment::trailing, VerticalAlignment::bottom};
+    }
     friend bool operator==(const Alignment&, const Alignment&) = default;
 };
 
@@ -67,8 +83,12 @@ enum class Edges : unsigned {
     vertical = 1 | 4,
     all = 15,
 };
-constexpr Edges operator|(Edges a, Edges b) { return Edges(unsigned(a) | unsigned(b)); }
-constexpr bool contains(Edges set, Edges edge) { return (unsigned(set) & unsigned(edge)) == unsigned(edge); }
+constexpr Edges operator|(Edges a, Edges b) {
+    return Edges(unsigned(a) | unsigned(b));
+}
+constexpr bool contains(Edges set, Edges edge) {
+    return (unsigned(set) & unsigned(edge)) == unsigned(edge);
+}
 
 enum class FontDesign { standard, rounded, monospaced, serif };
 
@@ -119,7 +139,8 @@ enum class Material { ultraThin, thin, regular, thick, ultraThick };
 
 // What a shape or text is filled with.
 struct Paint {
-    std::variant<Color, HierarchicalStyle, LinearGradientPaint, Material> value = HierarchicalStyle::primary;
+    std::variant<Color, HierarchicalStyle, LinearGradientPaint, Material> value =
+        HierarchicalStyle::primary;
 
     Paint() = default;
     Paint(Color c) : value(c) {}
@@ -129,7 +150,8 @@ struct Paint {
     friend bool operator==(const Paint&, const Paint&) = default;
 };
 
-inline LinearGradientPaint linearGradient(std::vector<Color> colors, UnitPoint start, UnitPoint end) {
+inline LinearGradientPaint linearGradient(std::vector<Color> colors, UnitPoint start,
+                                          UnitPoint end) {
     LinearGradientPaint g;
     for (std::size_t i = 0; i < colors.size(); ++i) {
         double at = colors.size() > 1 ? double(i) / double(colors.size() - 1) : 0;
@@ -190,10 +212,12 @@ struct TransitionEffect {
 };
 
 class Transition {
-public:
+  public:
     static Transition identity() { return {}; }
     static Transition opacity() { return symmetric(TransitionEffect{0, 0, 0, 1, {}}); }
-    static Transition offset(double x, double y) { return symmetric(TransitionEffect{1, x, y, 1, {}}); }
+    static Transition offset(double x, double y) {
+        return symmetric(TransitionEffect{1, x, y, 1, {}});
+    }
     static Transition scale(double scale = 0, UnitPoint anchor = UnitPoint::center()) {
         return symmetric(TransitionEffect{1, 0, 0, scale, anchor});
     }
@@ -215,7 +239,7 @@ public:
     const TransitionEffect& removal() const { return removal_; }
     friend bool operator==(const Transition&, const Transition&) = default;
 
-private:
+  private:
     static Transition symmetric(TransitionEffect e) {
         Transition t;
         t.insertion_ = e;

@@ -12,7 +12,9 @@ std::shared_ptr<TextMetrics>& installed() {
     return metrics;
 }
 
-bool isContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool isContinuationByte(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // One character of the approximation: its advance in ems.
 struct Glyph {
@@ -24,7 +26,8 @@ std::vector<Glyph> glyphsOf(const std::vector<TextRun>& runs) {
     std::vector<Glyph> glyphs;
     for (const auto& run : runs) {
         for (unsigned char c : run.text) {
-            if (isContinuationByte(c)) continue;
+            if (isContinuationByte(c))
+                continue;
             glyphs.push_back(Glyph{run.bold ? 0.58 : 0.55, c == ' '});
         }
     }
@@ -33,7 +36,8 @@ std::vector<Glyph> glyphsOf(const std::vector<TextRun>& runs) {
 
 }  // namespace
 
-TextMeasurement ApproximateTextMetrics::measure(const std::vector<TextRun>& runs, const TextStyle& style,
+TextMeasurement ApproximateTextMetrics::measure(const std::vector<TextRun>& runs,
+                                                const TextStyle& style,
                                                 std::optional<double> width) {
     double em = style.font.size;
     double lineHeight = std::ceil(em * 1.21);
@@ -42,7 +46,8 @@ TextMeasurement ApproximateTextMetrics::measure(const std::vector<TextRun>& runs
     auto advance = [&](const Glyph& g) { return g.advance * em + style.tracking; };
 
     double natural = 0;
-    for (const auto& g : glyphs) natural += advance(g);
+    for (const auto& g : glyphs)
+        natural += advance(g);
     TextMeasurement m;
     if (!width || natural <= *width || glyphs.empty()) {
         m.size = Size{natural, lineHeight};
@@ -78,7 +83,8 @@ TextMeasurement ApproximateTextMetrics::measure(const std::vector<TextRun>& runs
     }
     widest = std::max(widest, std::min(line, *width));
     lines = std::min(lines, limit);
-    if (lines == limit) widest = *width;
+    if (lines == limit)
+        widest = *width;
     m.size = Size{std::min(widest, *width), lineHeight * lines};
     m.firstBaseline = baseline;
     m.lastBaseline = baseline + lineHeight * (lines - 1);
@@ -91,18 +97,22 @@ Size ApproximateTextMetrics::symbolSize(const std::string&, double pointSize, Fo
 
 TextMetrics& textMetrics() {
     static ApproximateTextMetrics fallback;
-    if (installed()) return *installed();
+    if (installed())
+        return *installed();
     return fallback;
 }
 
 TextMetricsInstallation::TextMetricsInstallation(std::shared_ptr<TextMetrics> metrics)
     : previous_(std::exchange(installed(), std::move(metrics))) {}
 
-TextMetricsInstallation::~TextMetricsInstallation() { installed() = std::move(previous_); }
+TextMetricsInstallation::~TextMetricsInstallation() {
+    installed() = std::move(previous_);
+}
 
 std::string plainText(const std::vector<TextRun>& runs) {
     std::string s;
-    for (const auto& r : runs) s += r.text;
+    for (const auto& r : runs)
+        s += r.text;
     return s;
 }
 
@@ -111,7 +121,8 @@ std::vector<TextRun> parseInlineMarkdown(const std::string& markdown) {
     bool bold = false;
     std::string current;
     auto flush = [&] {
-        if (!current.empty()) runs.push_back(TextRun{current, bold});
+        if (!current.empty())
+            runs.push_back(TextRun{current, bold});
         current.clear();
     };
     for (std::size_t i = 0; i < markdown.size(); ++i) {

@@ -44,7 +44,7 @@ struct TextMeasurement {
 };
 
 class TextMetrics {
-public:
+  public:
     virtual ~TextMetrics() = default;
     // The size of `runs` laid out in `style`: on one line with no width, else
     // wrapped at word boundaries to `width` (or cut to it on the last allowed
@@ -56,7 +56,7 @@ public:
 };
 
 class ApproximateTextMetrics : public TextMetrics {
-public:
+  public:
     TextMeasurement measure(const std::vector<TextRun>& runs, const TextStyle& style,
                             std::optional<double> width) override;
     Size symbolSize(const std::string& name, double pointSize, FontWeight weight) override;
@@ -65,13 +65,13 @@ public:
 TextMetrics& textMetrics();
 
 class TextMetricsInstallation {
-public:
+  public:
     explicit TextMetricsInstallation(std::shared_ptr<TextMetrics> metrics);
     ~TextMetricsInstallation();
     TextMetricsInstallation(const TextMetricsInstallation&) = delete;
     TextMetricsInstallation& operator=(const TextMetricsInstallation&) = delete;
 
-private:
+  private:
     std::shared_ptr<TextMetrics> previous_;
 };
 

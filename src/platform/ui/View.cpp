@@ -42,8 +42,8 @@ double alignOffset(double container, double size, VerticalAlignment a) {
 
 Rect aligned(Rect container, Size size, Alignment a) {
     return Rect(container.minX() + alignOffset(container.width(), size.width, a.horizontal),
-                container.minY() + alignOffset(container.height(), size.height, a.vertical), size.width,
-                size.height);
+                container.minY() + alignOffset(container.height(), size.height, a.vertical),
+                size.width, size.height);
 }
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
@@ -55,7 +55,9 @@ std::uint64_t bits(double d) {
     return std::bit_cast<std::uint64_t>(d);
 }
 
-double orNan(const std::optional<double>& v) { return v ? *v : std::numeric_limits<double>::quiet_NaN(); }
+double orNan(const std::optional<double>& v) {
+    return v ? *v : std::numeric_limits<double>::quiet_NaN();
+}
 
 }  // namespace
 
@@ -103,7 +105,8 @@ ResolvedPaint Environment::resolve(const Paint& paint) const {
         r.color = resolveLevel(*s);
     } else if (auto* g = std::get_if<LinearGradientPaint>(&paint.value)) {
         r.kind = ResolvedPaint::Kind::linearGradient;
-        for (const auto& stop : g->stops) r.stops.push_back({resolve(stop.color), stop.location});
+        for (const auto& stop : g->stops)
+            r.stops.push_back({resolve(stop.color), stop.location});
         r.startPoint = g->startPoint;
         r.endPoint = g->endPoint;
     } else if (auto* m = std::get_if<Material>(&paint.value)) {
@@ -124,9 +127,12 @@ std::size_t LayoutContext::KeyHash::operator()(const Key& k) const {
 Size LayoutContext::measure(const Node& node, const Proposal& p, const Environment& env) {
     Key key{&node, orNan(p.width), orNan(p.height), env.measureKey()};
     // NaN never equals itself; use a fixed stand-in for "no proposal".
-    if (!p.width) key.width = -1;
-    if (!p.height) key.height = -1;
-    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    if (!p.width)
+        key.width = -1;
+    if (!p.height)
+        key.height = -1;
+    if (auto it = cache_.find(key); it != cache_.end())
+        return it->second;
     Size s = node.size(p, env, *this);
     cache_.emplace(key, s);
     return s;
@@ -138,7 +144,8 @@ int BuildContext::add(SceneNode node, int parent, const Environment& env) {
     node.scopedAnimation = env.scopedAnimation;
     scene.nodes.push_back(std::move(node));
     int index = int(scene.nodes.size() - 1);
-    if (parent >= 0) scene.nodes[std::size_t(parent)].children.push_back(index);
+    if (parent >= 0)
+        scene.nodes[std::size_t(parent)].children.push_back(index);
     return index;
 }
 
@@ -147,21 +154,22 @@ int BuildContext::add(SceneNode node, int parent, const Environment& env) {
 namespace {
 
 class EmptyNode : public Node {
-public:
+  public:
     Size size(const Proposal&, const Environment&, LayoutContext&) const override { return {}; }
     void build(Rect, const Environment&, BuildContext&, const std::string&, int) const override {}
     bool isEmpty() const override { return true; }
 };
 
 class TextNode : public Node {
-public:
+  public:
     std::vector<TextRun> runs;
     bool bold = false;
 
     TextStyle style(const Environment& env) const {
         TextStyle s;
         s.font = env.font;
-        if (bold) s.font.weight = FontWeight::bold;
+        if (bold)
+            s.font.weight = FontWeight::bold;
         s.tracking = env.tracking;
         s.lineLimit = env.lineLimit;
         s.alignment = env.textAlignment;
@@ -170,14 +178,17 @@ public:
     }
     Size size(const Proposal& p, const Environment& env, LayoutContext& ctx) const override {
         std::optional<double> w = p.width;
-        if (w && std::isinf(*w)) w.reset();
+        if (w && std::isinf(*w))
+            w.reset();
         return ctx.metrics.measure(runs, style(env), w).size;
     }
-    std::optional<double> guide(VerticalAlignment which, const Proposal&, Size size, const Environment& env,
-                                LayoutContext& ctx) const override {
+    std::optional<double> guide(VerticalAlignment which, const Proposal&, Size size,
+                                const Environment& env, LayoutContext& ctx) const override {
         auto m = ctx.metrics.measure(runs, style(env), size.width);
-        if (which == VerticalAlignment::firstTextBaseline) return m.firstBaseline;
-        if (which == VerticalAlignment::lastTextBaseline) return m.lastBaseline;
+        if (which == VerticalAlignment::firstTextBaseline)
+            return m.firstBaseline;
+        if (which == VerticalAlignment::lastTextBaseline)
+            return m.lastBaseline;
         return std::nullopt;
     }
     void build(Rect frame, const Environment& env, BuildContext& ctx, const std::string& path,
@@ -194,7 +205,7 @@ public:
 };
 
 class ImageNode : public Node {
-public:
+  public:
     std::string symbol;
     ImageRef image;
     bool resizable = false;
@@ -202,15 +213,20 @@ public:
     std::optional<bool> templateRendering;
 
     Size natural(const Environment& env, LayoutContext& ctx) const {
-        if (image) return image->size();
+        if (image)
+            return image->size();
         return ctx.metrics.symbolSize(symbol, env.font.size, env.font.weight);
     }
     Size size(const Proposal& p, const Environment& env, LayoutContext& ctx) const override {
         Size n = natural(env, ctx);
-        if (!resizable) return n;
-        if (mode == Mode::none) return Size{p.width.value_or(n.width), p.height.value_or(n.height)};
-        if (n.width <= 0 || n.height <= 0) return n;
-        if (!p.width && !p.height) return n;
+        if (!resizable)
+            return n;
+        if (mode == Mode::none)
+            return Size{p.width.value_or(n.width), p.height.value_or(n.height)};
+        if (n.width <= 0 || n.height <= 0)
+            return n;
+        if (!p.width && !p.height)
+            return n;
         double sx = p.width ? *p.width / n.width : infinity;
         double sy = p.height ? *p.height / n.height : infinity;
         double s;
@@ -221,7 +237,8 @@ public:
         } else {
             s = mode == Mode::fit ? std::min(sx, sy) : std::max(sx, sy);
         }
-        if (std::isinf(s)) return Size{p.width.value_or(infinity), p.height.value_or(infinity)};
+        if (std::isinf(s))
+            return Size{p.width.value_or(infinity), p.height.value_or(infinity)};
         return Size{n.width * s, n.height * s};
     }
     void build(Rect frame, const Environment& env, BuildContext& ctx, const std::string& path,
@@ -249,7 +266,7 @@ public:
 };
 
 class ShapeNode : public Node {
-public:
+  public:
     ShapeSpec spec;
     Paint fill;
     bool filled = true;
@@ -267,7 +284,8 @@ public:
         n.kind = SceneNode::Kind::shape;
         n.frame = frame;
         n.shape = spec;
-        if (filled) n.fill = env.resolve(fill);
+        if (filled)
+            n.fill = env.resolve(fill);
         if (stroke) {
             n.stroke = env.resolve(*stroke);
             n.strokeWidth = lineWidth;
@@ -278,12 +296,14 @@ public:
 };
 
 class SpacerNode : public Node {
-public:
+  public:
     std::optional<double> minLength;
     Size size(const Proposal& p, const Environment& env, LayoutContext&) const override {
         double min = minLength.value_or(defaultSpacing);
-        if (env.axis == StackAxis::horizontal) return Size{std::max(p.width.value_or(min), min), 0};
-        if (env.axis == StackAxis::vertical) return Size{0, std::max(p.height.value_or(min), min)};
+        if (env.axis == StackAxis::horizontal)
+            return Size{std::max(p.width.value_or(min), min), 0};
+        if (env.axis == StackAxis::vertical)
+            return Size{0, std::max(p.height.value_or(min), min)};
         return Size{p.width.value_or(min), p.height.value_or(min)};
     }
     void build(Rect, const Environment&, BuildContext&, const std::string&, int) const override {}
@@ -291,9 +311,10 @@ public:
 };
 
 class DividerNode : public Node {
-public:
+  public:
     Size size(const Proposal& p, const Environment& env, LayoutContext&) const override {
-        if (env.axis == StackAxis::horizontal) return Size{1, p.height.value_or(0)};
+        if (env.axis == StackAxis::horizontal)
+            return Size{1, p.height.value_or(0)};
         return Size{p.width.value_or(0), 1};
     }
     void build(Rect frame, const Environment& env, BuildContext& ctx, const std::string& path,
@@ -322,7 +343,8 @@ std::vector<Size> distribute(const std::vector<View>& children, const Proposal& 
     std::vector<Size> sizes(children.size());
     std::vector<std::size_t> live;
     for (std::size_t i = 0; i < children.size(); ++i) {
-        if (!children[i].node()->isEmpty()) live.push_back(i);
+        if (!children[i].node()->isEmpty())
+            live.push_back(i);
     }
     auto propose = [&](double main) {
         return horizontal ? Proposal{main, p.height} : Proposal{p.width, main};
@@ -331,8 +353,9 @@ std::vector<Size> distribute(const std::vector<View>& children, const Proposal& 
     std::optional<double> main = horizontal ? p.width : p.height;
     if (!main || std::isinf(*main)) {
         for (auto i : live) {
-            sizes[i] = ctx.measure(*children[i].node(), horizontal ? Proposal{main, p.height} : Proposal{p.width, main},
-                                   env);
+            sizes[i] =
+                ctx.measure(*children[i].node(),
+                            horizontal ? Proposal{main, p.height} : Proposal{p.width, main}, env);
         }
         return sizes;
     }
@@ -349,14 +372,17 @@ std::vector<Size> distribute(const std::vector<View>& children, const Proposal& 
         items.push_back(Item{i, n.layoutPriority(), lo, hi - lo});
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.priority != b.priority) return a.priority > b.priority;
+        if (a.priority != b.priority)
+            return a.priority > b.priority;
         return a.flex < b.flex;
     });
     for (std::size_t k = 0; k < items.size();) {
         std::size_t end = k;
-        while (end < items.size() && items[end].priority == items[k].priority) ++end;
+        while (end < items.size() && items[end].priority == items[k].priority)
+            ++end;
         double reserved = 0;
-        for (std::size_t j = end; j < items.size(); ++j) reserved += items[j].min;
+        for (std::size_t j = end; j < items.size(); ++j)
+            reserved += items[j].min;
         double available = remaining - reserved;
         for (std::size_t j = k; j < end; ++j) {
             double share = std::max(0.0, available / double(end - j));
@@ -371,12 +397,13 @@ std::vector<Size> distribute(const std::vector<View>& children, const Proposal& 
 }
 
 std::string childPath(const std::string& path, const View& child, std::size_t index) {
-    if (const std::string* id = child.node()->explicitId()) return path + "/#" + *id;
+    if (const std::string* id = child.node()->explicitId())
+        return path + "/#" + *id;
     return path + "/" + std::to_string(index);
 }
 
 class HStackNode : public Node {
-public:
+  public:
     VerticalAlignment alignment = VerticalAlignment::center;
     double spacing = defaultSpacing;
     std::vector<View> children;
@@ -402,26 +429,29 @@ public:
         double above = 0, below = 0;
         std::vector<double> guides(children.size(), 0);
         for (std::size_t i = 0; i < children.size(); ++i) {
-            if (children[i].node()->isEmpty()) continue;
+            if (children[i].node()->isEmpty())
+                continue;
             ++count;
             width += a.sizes[i].width;
             height = std::max(height, a.sizes[i].height);
             if (byGuide) {
-                auto g = children[i].node()->guide(alignment, Proposal{a.sizes[i].width, a.sizes[i].height},
-                                                   a.sizes[i], env, ctx);
+                auto g = children[i].node()->guide(
+                    alignment, Proposal{a.sizes[i].width, a.sizes[i].height}, a.sizes[i], env, ctx);
                 guides[i] = g.value_or(a.sizes[i].height);
                 above = std::max(above, guides[i]);
                 below = std::max(below, a.sizes[i].height - guides[i]);
             }
         }
-        if (count > 1) width += spacing * (count - 1);
+        if (count > 1)
+            width += spacing * (count - 1);
         if (byGuide) {
             height = above + below;
             a.baseline = above;
             a.hasBaseline = true;
         }
         for (std::size_t i = 0; i < children.size(); ++i) {
-            a.ys[i] = byGuide ? above - guides[i] : alignOffset(height, a.sizes[i].height, alignment);
+            a.ys[i] =
+                byGuide ? above - guides[i] : alignOffset(height, a.sizes[i].height, alignment);
         }
         a.size = Size{width, height};
         return a;
@@ -430,17 +460,20 @@ public:
     Size size(const Proposal& p, const Environment& env, LayoutContext& ctx) const override {
         return arrange(p, env, ctx).size;
     }
-    std::optional<double> guide(VerticalAlignment which, const Proposal& p, Size, const Environment& env,
-                                LayoutContext& ctx) const override {
+    std::optional<double> guide(VerticalAlignment which, const Proposal& p, Size,
+                                const Environment& env, LayoutContext& ctx) const override {
         auto a = arrange(p, env, ctx);
-        if (a.hasBaseline && which == alignment) return a.baseline;
+        if (a.hasBaseline && which == alignment)
+            return a.baseline;
         Environment inner = env;
         inner.axis = StackAxis::horizontal;
         for (std::size_t i = 0; i < children.size(); ++i) {
-            if (children[i].node()->isEmpty()) continue;
-            auto g = children[i].node()->guide(which, Proposal{a.sizes[i].width, a.sizes[i].height}, a.sizes[i],
-                                               inner, ctx);
-            if (g) return a.ys[i] + *g;
+            if (children[i].node()->isEmpty())
+                continue;
+            auto g = children[i].node()->guide(which, Proposal{a.sizes[i].width, a.sizes[i].height},
+                                               a.sizes[i], inner, ctx);
+            if (g)
+                return a.ys[i] + *g;
         }
         return std::nullopt;
     }
@@ -453,8 +486,10 @@ public:
         double top = frame.minY() + (frame.height() - a.size.height) / 2;
         bool first = true;
         for (std::size_t i = 0; i < children.size(); ++i) {
-            if (children[i].node()->isEmpty()) continue;
-            if (!first) x += spacing;
+            if (children[i].node()->isEmpty())
+                continue;
+            if (!first)
+                x += spacing;
             first = false;
             Rect r(x, top + a.ys[i], a.sizes[i].width, a.sizes[i].height);
             children[i].node()->build(r, env, ctx, childPath(path, children[i], i), parent);
@@ -464,7 +499,7 @@ public:
 };
 
 class VStackNode : public Node {
-public:
+  public:
     HorizontalAlignment alignment = HorizontalAlignment::center;
     double spacing = defaultSpacing;
     std::vector<View> children;
@@ -476,16 +511,18 @@ public:
         double width = 0, height = 0;
         int count = 0;
         for (std::size_t i = 0; i < children.size(); ++i) {
-            if (children[i].node()->isEmpty()) continue;
+            if (children[i].node()->isEmpty())
+                continue;
             ++count;
             height += sizes[i].height;
             width = std::max(width, sizes[i].width);
         }
-        if (count > 1) height += spacing * (count - 1);
+        if (count > 1)
+            height += spacing * (count - 1);
         return Size{width, height};
     }
-    std::optional<double> guide(VerticalAlignment which, const Proposal& p, Size, const Environment& outer,
-                                LayoutContext& ctx) const override {
+    std::optional<double> guide(VerticalAlignment which, const Proposal& p, Size,
+                                const Environment& outer, LayoutContext& ctx) const override {
         Environment env = outer;
         env.axis = StackAxis::vertical;
         auto sizes = distribute(children, p, false, spacing, env, ctx);
@@ -493,8 +530,10 @@ public:
         double y = 0;
         bool first = true;
         for (std::size_t i = 0; i < children.size(); ++i) {
-            if (children[i].node()->isEmpty()) continue;
-            if (!first) y += spacing;
+            if (children[i].node()->isEmpty())
+                continue;
+            if (!first)
+                y += spacing;
             first = false;
             ys[i] = y;
             y += sizes[i].height;
@@ -502,9 +541,12 @@ public:
         bool last = which == VerticalAlignment::lastTextBaseline;
         for (std::size_t k = 0; k < children.size(); ++k) {
             std::size_t i = last ? children.size() - 1 - k : k;
-            if (children[i].node()->isEmpty()) continue;
-            auto g = children[i].node()->guide(which, Proposal{sizes[i].width, sizes[i].height}, sizes[i], env, ctx);
-            if (g) return ys[i] + *g;
+            if (children[i].node()->isEmpty())
+                continue;
+            auto g = children[i].node()->guide(which, Proposal{sizes[i].width, sizes[i].height},
+                                               sizes[i], env, ctx);
+            if (g)
+                return ys[i] + *g;
         }
         return std::nullopt;
     }
@@ -512,19 +554,24 @@ public:
                int parent) const override {
         Environment env = outer;
         env.axis = StackAxis::vertical;
-        auto sizes = distribute(children, Proposal{frame.width(), frame.height()}, false, spacing, env, ctx.layout);
+        auto sizes = distribute(children, Proposal{frame.width(), frame.height()}, false, spacing,
+                                env, ctx.layout);
         double width = 0;
         for (std::size_t i = 0; i < children.size(); ++i) {
-            if (!children[i].node()->isEmpty()) width = std::max(width, sizes[i].width);
+            if (!children[i].node()->isEmpty())
+                width = std::max(width, sizes[i].width);
         }
         double left = frame.minX() + (frame.width() - width) / 2;
         double y = frame.minY();
         bool first = true;
         for (std::size_t i = 0; i < children.size(); ++i) {
-            if (children[i].node()->isEmpty()) continue;
-            if (!first) y += spacing;
+            if (children[i].node()->isEmpty())
+                continue;
+            if (!first)
+                y += spacing;
             first = false;
-            Rect r(left + alignOffset(width, sizes[i].width, alignment), y, sizes[i].width, sizes[i].height);
+            Rect r(left + alignOffset(width, sizes[i].width, alignment), y, sizes[i].width,
+                   sizes[i].height);
             children[i].node()->build(r, env, ctx, childPath(path, children[i], i), parent);
             y += sizes[i].height;
         }
@@ -532,7 +579,7 @@ public:
 };
 
 class ZStackNode : public Node {
-public:
+  public:
     Alignment alignment;
     std::vector<View> children;
 
@@ -541,22 +588,25 @@ public:
         env.axis = StackAxis::none;
         Size s;
         for (const auto& c : children) {
-            if (c.node()->isEmpty()) continue;
+            if (c.node()->isEmpty())
+                continue;
             Size cs = ctx.measure(*c.node(), p, env);
             s.width = std::max(s.width, cs.width);
             s.height = std::max(s.height, cs.height);
         }
         return s;
     }
-    std::optional<double> guide(VerticalAlignment which, const Proposal& p, Size size, const Environment& outer,
-                                LayoutContext& ctx) const override {
+    std::optional<double> guide(VerticalAlignment which, const Proposal& p, Size size,
+                                const Environment& outer, LayoutContext& ctx) const override {
         Environment env = outer;
         env.axis = StackAxis::none;
         for (const auto& c : children) {
-            if (c.node()->isEmpty()) continue;
+            if (c.node()->isEmpty())
+                continue;
             Size cs = ctx.measure(*c.node(), p, env);
             auto g = c.node()->guide(which, p, cs, env, ctx);
-            if (g) return alignOffset(size.height, cs.height, alignment.vertical) + *g;
+            if (g)
+                return alignOffset(size.height, cs.height, alignment.vertical) + *g;
         }
         return std::nullopt;
     }
@@ -567,7 +617,8 @@ public:
         Proposal p{frame.width(), frame.height()};
         for (std::size_t i = 0; i < children.size(); ++i) {
             const auto& c = children[i];
-            if (c.node()->isEmpty()) continue;
+            if (c.node()->isEmpty())
+                continue;
             Size cs = ctx.layout.measure(*c.node(), p, env);
             c.node()->build(aligned(frame, cs, alignment), env, ctx, childPath(path, c, i), parent);
         }
@@ -577,7 +628,7 @@ public:
 // --- Modifiers -----------------------------------------------------------------
 
 class ModifierNode : public Node {
-public:
+  public:
     explicit ModifierNode(View child) : child(std::move(child)) {}
     View child;
 
@@ -585,8 +636,8 @@ public:
     Size size(const Proposal& p, const Environment& env, LayoutContext& ctx) const override {
         return ctx.measure(inner(), p, env);
     }
-    std::optional<double> guide(VerticalAlignment which, const Proposal& p, Size size, const Environment& env,
-                                LayoutContext& ctx) const override {
+    std::optional<double> guide(VerticalAlignment which, const Proposal& p, Size size,
+                                const Environment& env, LayoutContext& ctx) const override {
         return inner().guide(which, p, size, env, ctx);
     }
     void build(Rect frame, const Environment& env, BuildContext& ctx, const std::string& path,
@@ -600,23 +651,27 @@ public:
 };
 
 class FrameNode : public ModifierNode {
-public:
+  public:
     using ModifierNode::ModifierNode;
     Frame spec;
 
     bool flexible() const {
-        return spec.minWidth || spec.maxWidth || spec.idealWidth || spec.minHeight || spec.maxHeight ||
-               spec.idealHeight;
+        return spec.minWidth || spec.maxWidth || spec.idealWidth || spec.minHeight ||
+               spec.maxHeight || spec.idealHeight;
     }
     static double clampTo(double v, std::optional<double> lo, std::optional<double> hi) {
-        if (hi) v = std::min(v, *hi);
-        if (lo) v = std::max(v, *lo);
+        if (hi)
+            v = std::min(v, *hi);
+        if (lo)
+            v = std::max(v, *lo);
         return v;
     }
     Proposal childProposal(const Proposal& p) const {
         Proposal c = p;
-        if (spec.width) c.width = spec.width;
-        if (spec.height) c.height = spec.height;
+        if (spec.width)
+            c.width = spec.width;
+        if (spec.height)
+            c.height = spec.height;
         if (!spec.width) {
             if (c.width) {
                 c.width = clampTo(*c.width, spec.minWidth, spec.maxWidth);
@@ -633,34 +688,42 @@ public:
         }
         return c;
     }
-    static double resolveAxis(std::optional<double> fixed, std::optional<double> proposed, std::optional<double> lo,
-                              std::optional<double> ideal, std::optional<double> hi, double child) {
-        if (fixed) return *fixed;
-        if (!lo && !hi) return child;
+    static double resolveAxis(std::optional<double> fixed, std::optional<double> proposed,
+                              std::optional<double> lo, std::optional<double> ideal,
+                              std::optional<double> hi, double child) {
+        if (fixed)
+            return *fixed;
+        if (!lo && !hi)
+            return child;
         double v = proposed.value_or(ideal.value_or(child));
         double lower = lo.value_or(std::min(child, v));
         double upper = hi.value_or(std::max(child, lower));
-        if (!hi) upper = std::max(child, lower);
-        if (!lo) lower = std::min(child, upper);
+        if (!hi)
+            upper = std::max(child, lower);
+        if (!lo)
+            lower = std::min(child, upper);
         v = std::clamp(v, std::min(lower, upper), std::max(lower, upper));
-        if (std::isinf(v)) v = child;
+        if (std::isinf(v))
+            v = child;
         return v;
     }
     Size chosen(const Proposal& p, Size child) const {
-        return Size{resolveAxis(spec.width, p.width, spec.minWidth, spec.idealWidth, spec.maxWidth, child.width),
-                    resolveAxis(spec.height, p.height, spec.minHeight, spec.idealHeight, spec.maxHeight,
-                                child.height)};
+        return Size{resolveAxis(spec.width, p.width, spec.minWidth, spec.idealWidth, spec.maxWidth,
+                                child.width),
+                    resolveAxis(spec.height, p.height, spec.minHeight, spec.idealHeight,
+                                spec.maxHeight, child.height)};
     }
     Size size(const Proposal& p, const Environment& env, LayoutContext& ctx) const override {
         return chosen(p, ctx.measure(inner(), childProposal(p), env));
     }
-    std::optional<double> guide(VerticalAlignment which, const Proposal& p, Size size, const Environment& env,
-                                LayoutContext& ctx) const override {
+    std::optional<double> guide(VerticalAlignment which, const Proposal& p, Size size,
+                                const Environment& env, LayoutContext& ctx) const override {
         Proposal cp = childProposal(Proposal{size.width, size.height});
         (void)p;
         Size cs = ctx.measure(inner(), cp, env);
         auto g = inner().guide(which, cp, cs, env, ctx);
-        if (!g) return std::nullopt;
+        if (!g)
+            return std::nullopt;
         return alignOffset(size.height, cs.height, spec.alignment.vertical) + *g;
     }
     void build(Rect frame, const Environment& env, BuildContext& ctx, const std::string& path,
@@ -672,13 +735,15 @@ public:
 };
 
 class FixedSizeNode : public ModifierNode {
-public:
+  public:
     using ModifierNode::ModifierNode;
     bool horizontal = true, vertical = true;
     Proposal childProposal(const Proposal& p) const {
         Proposal c = p;
-        if (horizontal) c.width.reset();
-        if (vertical) c.height.reset();
+        if (horizontal)
+            c.width.reset();
+        if (vertical)
+            c.height.reset();
         return c;
     }
     Size size(const Proposal& p, const Environment& env, LayoutContext& ctx) const override {
@@ -686,32 +751,36 @@ public:
     }
     void build(Rect frame, const Environment& env, BuildContext& ctx, const std::string& path,
                int parent) const override {
-        Size cs = ctx.layout.measure(inner(), childProposal(Proposal{frame.width(), frame.height()}), env);
+        Size cs = ctx.layout.measure(inner(),
+                                     childProposal(Proposal{frame.width(), frame.height()}), env);
         inner().build(aligned(frame, cs, Alignment::center()), env, ctx, path, parent);
     }
 };
 
 class PaddingNode : public ModifierNode {
-public:
+  public:
     using ModifierNode::ModifierNode;
     EdgeInsets insets;
     Proposal childProposal(const Proposal& p) const {
         Proposal c = p;
-        if (c.width) c.width = std::max(0.0, *c.width - insets.left - insets.right);
-        if (c.height) c.height = std::max(0.0, *c.height - insets.top - insets.bottom);
+        if (c.width)
+            c.width = std::max(0.0, *c.width - insets.left - insets.right);
+        if (c.height)
+            c.height = std::max(0.0, *c.height - insets.top - insets.bottom);
         return c;
     }
     Size size(const Proposal& p, const Environment& env, LayoutContext& ctx) const override {
         Size s = ctx.measure(inner(), childProposal(p), env);
         return Size{s.width + insets.left + insets.right, s.height + insets.top + insets.bottom};
     }
-    std::optional<double> guide(VerticalAlignment which, const Proposal& p, Size size, const Environment& env,
-                                LayoutContext& ctx) const override {
+    std::optional<double> guide(VerticalAlignment which, const Proposal& p, Size size,
+                                const Environment& env, LayoutContext& ctx) const override {
         Proposal cp = childProposal(p);
         Size cs{std::max(0.0, size.width - insets.left - insets.right),
                 std::max(0.0, size.height - insets.top - insets.bottom)};
         auto g = inner().guide(which, cp, cs, env, ctx);
-        if (!g) return std::nullopt;
+        if (!g)
+            return std::nullopt;
         return insets.top + *g;
     }
     void build(Rect frame, const Environment& env, BuildContext& ctx, const std::string& path,
@@ -724,7 +793,7 @@ public:
 };
 
 class PositionNode : public ModifierNode {
-public:
+  public:
     using ModifierNode::ModifierNode;
     double x = 0, y = 0;
     Size size(const Proposal& p, const Environment& env, LayoutContext& ctx) const override {
@@ -740,15 +809,19 @@ public:
     void build(Rect frame, const Environment& env, BuildContext& ctx, const std::string& path,
                int parent) const override {
         Size cs = ctx.layout.measure(inner(), Proposal{frame.width(), frame.height()}, env);
-        Rect r(frame.minX() + x - cs.width / 2, frame.minY() + y - cs.height / 2, cs.width, cs.height);
+        Rect r(frame.minX() + x - cs.width / 2, frame.minY() + y - cs.height / 2, cs.width,
+               cs.height);
         inner().build(r, env, ctx, path, parent);
     }
 };
 
 class DecorationNode : public ModifierNode {
-public:
+  public:
     DecorationNode(View child, View decoration, Alignment alignment, bool behind)
-        : ModifierNode(std::move(child)), decoration(std::move(decoration)), alignment(alignment), behind(behind) {}
+        : ModifierNode(std::move(child)),
+          decoration(std::move(decoration)),
+          alignment(alignment),
+          behind(behind) {}
     View decoration;
     Alignment alignment;
     bool behind;
@@ -758,37 +831,41 @@ public:
         Environment denv = env;
         denv.axis = StackAxis::none;
         auto decorate = [&] {
-            Size ds = ctx.layout.measure(*decoration.node(), Proposal{frame.width(), frame.height()}, denv);
-            decoration.node()->build(aligned(frame, ds, alignment), denv, ctx, path + (behind ? "/bg" : "/ov"),
-                                     parent);
+            Size ds = ctx.layout.measure(*decoration.node(),
+                                         Proposal{frame.width(), frame.height()}, denv);
+            decoration.node()->build(aligned(frame, ds, alignment), denv, ctx,
+                                     path + (behind ? "/bg" : "/ov"), parent);
         };
-        if (behind) decorate();
+        if (behind)
+            decorate();
         inner().build(frame, env, ctx, path, parent);
-        if (!behind) decorate();
+        if (!behind)
+            decorate();
     }
 };
 
 class GuideNode : public ModifierNode {
-public:
+  public:
     using ModifierNode::ModifierNode;
     VerticalAlignment which = VerticalAlignment::firstTextBaseline;
     std::function<double(Size)> value;
-    std::optional<double> guide(VerticalAlignment w, const Proposal& p, Size size, const Environment& env,
-                                LayoutContext& ctx) const override {
-        if (w == which) return value(size);
+    std::optional<double> guide(VerticalAlignment w, const Proposal& p, Size size,
+                                const Environment& env, LayoutContext& ctx) const override {
+        if (w == which)
+            return value(size);
         return inner().guide(w, p, size, env, ctx);
     }
 };
 
 class PriorityNode : public ModifierNode {
-public:
+  public:
     using ModifierNode::ModifierNode;
     double priority = 0;
     double layoutPriority() const override { return priority; }
 };
 
 class EnvironmentNode : public ModifierNode {
-public:
+  public:
     using ModifierNode::ModifierNode;
     std::function<void(Environment&)> change;
     Size size(const Proposal& p, const Environment& env, LayoutContext& ctx) const override {
@@ -796,8 +873,8 @@ public:
         change(e);
         return ctx.measure(inner(), p, e);
     }
-    std::optional<double> guide(VerticalAlignment which, const Proposal& p, Size size, const Environment& env,
-                                LayoutContext& ctx) const override {
+    std::optional<double> guide(VerticalAlignment which, const Proposal& p, Size size,
+                                const Environment& env, LayoutContext& ctx) const override {
         Environment e = env;
         change(e);
         return inner().guide(which, p, size, e, ctx);
@@ -812,18 +889,21 @@ public:
 
 // A modifier that draws: a group node over its content.
 class EffectNode : public ModifierNode {
-public:
-    EffectNode(View child, std::string name, std::function<void(SceneNode&, const Environment&)> configure)
+  public:
+    EffectNode(View child, std::string name,
+               std::function<void(SceneNode&, const Environment&)> configure)
         : ModifierNode(std::move(child)), name(std::move(name)), configure(std::move(configure)) {}
     std::string name;
     std::function<void(SceneNode&, const Environment&)> configure;
     std::shared_ptr<const Interaction> interaction;
 
-    int group(Rect frame, const Environment& env, BuildContext& ctx, const std::string& id, int parent) const {
+    int group(Rect frame, const Environment& env, BuildContext& ctx, const std::string& id,
+              int parent) const {
         SceneNode n;
         n.id = id;
         n.frame = frame;
-        if (configure) configure(n, env);
+        if (configure)
+            configure(n, env);
         if (interaction) {
             auto i = std::make_shared<Interaction>(*interaction);
             i->disabled = i->disabled || env.disabled;
@@ -846,7 +926,7 @@ public:
 };
 
 class IdNode : public ModifierNode {
-public:
+  public:
     IdNode(View child, std::string id) : ModifierNode(std::move(child)), key(std::move(id)) {}
     std::string key;
     const std::string* explicitId() const override { return &key; }
@@ -854,7 +934,8 @@ public:
                int parent) const override {
         std::string suffix = "#" + key;
         std::string id = path;
-        if (id.size() < suffix.size() || id.compare(id.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        if (id.size() < suffix.size() ||
+            id.compare(id.size() - suffix.size(), suffix.size(), suffix) != 0) {
             id += "/" + suffix;
         }
         SceneNode n;
@@ -866,7 +947,7 @@ public:
 };
 
 class MaskNode : public ModifierNode {
-public:
+  public:
     MaskNode(View child, View mask, Alignment alignment)
         : ModifierNode(std::move(child)), maskView(std::move(mask)), alignment(alignment) {}
     View maskView;
@@ -890,41 +971,45 @@ public:
         ctx.at(g).mask = root;
         Environment menv = env;
         menv.axis = StackAxis::none;
-        Size ms = ctx.layout.measure(*maskView.node(), Proposal{frame.width(), frame.height()}, menv);
+        Size ms =
+            ctx.layout.measure(*maskView.node(), Proposal{frame.width(), frame.height()}, menv);
         maskView.node()->build(aligned(frame, ms, alignment), menv, ctx, id + "/shape", root);
         ctx.buildingMask = wasMask;
     }
 };
 
 class AnimationNode : public ModifierNode {
-public:
+  public:
     using ModifierNode::ModifierNode;
     std::optional<Animation> animation;
     AnimationValue value;
     void build(Rect frame, const Environment& env, BuildContext& ctx, const std::string& path,
                int parent) const override {
         Environment e = env;
-        bool changed = ctx.layout.hooks && ctx.layout.hooks->animationValueChanged(path + "/animation", value);
-        if (changed) e.scopedAnimation = animation;
+        bool changed =
+            ctx.layout.hooks && ctx.layout.hooks->animationValueChanged(path + "/animation", value);
+        if (changed)
+            e.scopedAnimation = animation;
         inner().build(frame, e, ctx, path, parent);
     }
 };
 
 class ButtonNode : public Node {
-public:
+  public:
     std::function<void()> action;
     View label;
 
     View styled(const Environment& env, bool pressed) const {
-        if (!env.buttonStyle || !*env.buttonStyle) return label;
+        if (!env.buttonStyle || !*env.buttonStyle)
+            return label;
         return (*env.buttonStyle)(label, pressed);
     }
     Size size(const Proposal& p, const Environment& env, LayoutContext& ctx) const override {
         View v = styled(env, false);
         return v.node()->size(p, env, ctx);
     }
-    std::optional<double> guide(VerticalAlignment which, const Proposal& p, Size size, const Environment& env,
-                                LayoutContext& ctx) const override {
+    std::optional<double> guide(VerticalAlignment which, const Proposal& p, Size size,
+                                const Environment& env, LayoutContext& ctx) const override {
         View v = styled(env, false);
         return v.node()->guide(which, p, size, env, ctx);
     }
@@ -938,7 +1023,8 @@ public:
         auto interaction = std::make_shared<Interaction>();
         interaction->isButton = true;
         interaction->disabled = env.disabled;
-        if (env.hitTesting) interaction->onTap = action;
+        if (env.hitTesting)
+            interaction->onTap = action;
         n.interaction = std::move(interaction);
         int g = ctx.add(std::move(n), parent, env);
         View v = styled(env, pressed);
@@ -956,11 +1042,13 @@ std::shared_ptr<T> modifier(const View& child) {
     return std::make_shared<T>(child);
 }
 
-View effect(const View& child, std::string name, std::function<void(SceneNode&, const Environment&)> configure) {
+View effect(const View& child, std::string name,
+            std::function<void(SceneNode&, const Environment&)> configure) {
     return View(std::make_shared<EffectNode>(child, std::move(name), std::move(configure)));
 }
 
-View interactive(const View& child, std::string name, const std::function<void(Interaction&)>& fill) {
+View interactive(const View& child, std::string name,
+                 const std::function<void(Interaction&)>& fill) {
     auto node = std::make_shared<EffectNode>(child, std::move(name), nullptr);
     auto interaction = std::make_shared<Interaction>();
     fill(*interaction);
@@ -1001,14 +1089,20 @@ View View::fixedSize(bool horizontal, bool vertical) const {
     return View(n);
 }
 
-View View::padding(double amount) const { return padding(Edges::all, amount); }
+View View::padding(double amount) const {
+    return padding(Edges::all, amount);
+}
 
 View View::padding(Edges edges, double amount) const {
     EdgeInsets e;
-    if (contains(edges, Edges::top)) e.top = amount;
-    if (contains(edges, Edges::leading)) e.left = amount;
-    if (contains(edges, Edges::bottom)) e.bottom = amount;
-    if (contains(edges, Edges::trailing)) e.right = amount;
+    if (contains(edges, Edges::top))
+        e.top = amount;
+    if (contains(edges, Edges::leading))
+        e.left = amount;
+    if (contains(edges, Edges::bottom))
+        e.bottom = amount;
+    if (contains(edges, Edges::trailing))
+        e.right = amount;
     return padding(e);
 }
 
@@ -1029,7 +1123,9 @@ View View::background(View background, Alignment alignment) const {
     return View(std::make_shared<DecorationNode>(*this, std::move(background), alignment, true));
 }
 
-View View::background(Paint paint, const Shape& shape) const { return background(shape.fill(std::move(paint))); }
+View View::background(Paint paint, const Shape& shape) const {
+    return background(shape.fill(std::move(paint)));
+}
 
 View View::overlay(View overlay, Alignment alignment) const {
     return View(std::make_shared<DecorationNode>(*this, std::move(overlay), alignment, false));
@@ -1056,10 +1152,13 @@ View View::offset(double x, double y) const {
 }
 
 View View::opacity(double opacity) const {
-    return effect(*this, "opacity", [opacity](SceneNode& n, const Environment&) { n.opacity = opacity; });
+    return effect(*this, "opacity",
+                  [opacity](SceneNode& n, const Environment&) { n.opacity = opacity; });
 }
 
-View View::scaleEffect(double scale, UnitPoint anchor) const { return scaleEffect(scale, scale, anchor); }
+View View::scaleEffect(double scale, UnitPoint anchor) const {
+    return scaleEffect(scale, scale, anchor);
+}
 
 View View::scaleEffect(double x, double y, UnitPoint anchor) const {
     return effect(*this, "scale", [x, y, anchor](SceneNode& n, const Environment&) {
@@ -1070,10 +1169,12 @@ View View::scaleEffect(double x, double y, UnitPoint anchor) const {
 }
 
 View View::rotation3DEffect(Rotation3D rotation) const {
-    return effect(*this, "rotation", [rotation](SceneNode& n, const Environment&) { n.rotation = rotation; });
+    return effect(*this, "rotation",
+                  [rotation](SceneNode& n, const Environment&) { n.rotation = rotation; });
 }
 
-View View::rotation3DEffect(double degrees, Axis3D axis, UnitPoint anchor, double anchorZ, double perspective) const {
+View View::rotation3DEffect(double degrees, Axis3D axis, UnitPoint anchor, double anchorZ,
+                            double perspective) const {
     return rotation3DEffect(Rotation3D{degrees, axis, anchor, anchorZ, perspective});
 }
 
@@ -1084,7 +1185,8 @@ View View::shadow(Color color, double radius, double x, double y) const {
 }
 
 View View::brightness(double amount) const {
-    return effect(*this, "brightness", [amount](SceneNode& n, const Environment&) { n.brightness = amount; });
+    return effect(*this, "brightness",
+                  [amount](SceneNode& n, const Environment&) { n.brightness = amount; });
 }
 
 View View::mask(View mask, Alignment alignment) const {
@@ -1100,14 +1202,16 @@ View View::zIndex(double z) const {
     return effect(*this, "z", [z](SceneNode& n, const Environment&) { n.zIndex = z; });
 }
 
-View View::id(std::string id) const { return View(std::make_shared<IdNode>(*this, std::move(id))); }
+View View::id(std::string id) const {
+    return View(std::make_shared<IdNode>(*this, std::move(id)));
+}
 
 View View::transition(Transition transition) const {
     // The host reads the transition off the group when the view is inserted
     // or removed.
-    auto n = std::make_shared<EffectNode>(*this, "transition", [transition](SceneNode& s, const Environment&) {
-        s.transitionSpec = transition;
-    });
+    auto n = std::make_shared<EffectNode>(
+        *this, "transition",
+        [transition](SceneNode& s, const Environment&) { s.transitionSpec = transition; });
     return View(n);
 }
 
@@ -1135,11 +1239,13 @@ View View::help(std::string text) const {
 }
 
 View View::accessibilityLabel(std::string text) const {
-    return interactive(*this, "label", [&](Interaction& i) { i.accessibilityLabel = std::move(text); });
+    return interactive(*this, "label",
+                       [&](Interaction& i) { i.accessibilityLabel = std::move(text); });
 }
 
 View View::allowsHitTesting(bool enabled) const {
-    return environment(*this, [enabled](Environment& e) { e.hitTesting = e.hitTesting && enabled; });
+    return environment(*this,
+                       [enabled](Environment& e) { e.hitTesting = e.hitTesting && enabled; });
 }
 
 View View::task(std::function<Task()> start) const {
@@ -1174,7 +1280,8 @@ View View::foregroundStyle(Paint paint) const {
         } else if (auto* s = std::get_if<HierarchicalStyle>(&paint.value)) {
             e.level = *s;
         } else if (auto* g = std::get_if<LinearGradientPaint>(&paint.value)) {
-            if (!g->stops.empty()) e.foreground = g->stops.front().color;
+            if (!g->stops.empty())
+                e.foreground = g->stops.front().color;
             e.level = HierarchicalStyle::primary;
         }
     });
@@ -1278,7 +1385,9 @@ Image Image::renderingModeOriginal() const {
     return changed(*this, node_, [](ImageNode& n) { n.templateRendering = false; });
 }
 
-Shape::Shape(ShapeSpec spec) : spec_(spec) { node_ = fill().node(); }
+Shape::Shape(ShapeSpec spec) : spec_(spec) {
+    node_ = fill().node();
+}
 
 View Shape::fill(Paint paint) const {
     auto n = std::make_shared<ShapeNode>();
@@ -1306,23 +1415,34 @@ View Shape::strokeBorder(Paint paint, double lineWidth) const {
     return View(n);
 }
 
-Shape Rectangle() { return Shape(ShapeSpec{}); }
+Shape Rectangle() {
+    return Shape(ShapeSpec{});
+}
 
 Shape RoundedRectangle(double r, RoundedCornerStyle style) {
     return Shape(ShapeSpec{ShapeSpec::Kind::roundedRectangle, {r, r, r, r}, style});
 }
 
-Shape UnevenRoundedRectangle(double topLeading, double bottomLeading, double bottomTrailing, double topTrailing,
-                             RoundedCornerStyle style) {
-    return Shape(
-        ShapeSpec{ShapeSpec::Kind::roundedRectangle, {topLeading, topTrailing, bottomTrailing, bottomLeading}, style});
+Shape UnevenRoundedRectangle(double topLeading, double bottomLeading, double bottomTrailing,
+                             double topTrailing, RoundedCornerStyle style) {
+    return Shape(ShapeSpec{ShapeSpec::Kind::roundedRectangle,
+                           {topLeading, topTrailing, bottomTrailing, bottomLeading},
+                           style});
 }
 
-Shape Capsule() { return Shape(ShapeSpec{ShapeSpec::Kind::capsule, {}, RoundedCornerStyle::circular}); }
-Shape Circle() { return Shape(ShapeSpec{ShapeSpec::Kind::circle, {}, RoundedCornerStyle::circular}); }
-Shape Ellipse() { return Shape(ShapeSpec{ShapeSpec::Kind::ellipse, {}, RoundedCornerStyle::circular}); }
+Shape Capsule() {
+    return Shape(ShapeSpec{ShapeSpec::Kind::capsule, {}, RoundedCornerStyle::circular});
+}
+Shape Circle() {
+    return Shape(ShapeSpec{ShapeSpec::Kind::circle, {}, RoundedCornerStyle::circular});
+}
+Shape Ellipse() {
+    return Shape(ShapeSpec{ShapeSpec::Kind::ellipse, {}, RoundedCornerStyle::circular});
+}
 
-View HStack(std::vector<View> children) { return HStack({VerticalAlignment::center, std::nullopt}, std::move(children)); }
+View HStack(std::vector<View> children) {
+    return HStack({VerticalAlignment::center, std::nullopt}, std::move(children));
+}
 
 View HStack(StackOptions<VerticalAlignment> options, std::vector<View> children) {
     auto n = std::make_shared<HStackNode>();
@@ -1344,7 +1464,9 @@ View VStack(StackOptions<HorizontalAlignment> options, std::vector<View> childre
     return View(n);
 }
 
-View ZStack(std::vector<View> children) { return ZStack(Alignment::center(), std::move(children)); }
+View ZStack(std::vector<View> children) {
+    return ZStack(Alignment::center(), std::move(children));
+}
 
 View ZStack(Alignment alignment, std::vector<View> children) {
     auto n = std::make_shared<ZStackNode>();
@@ -1359,10 +1481,16 @@ View Spacer(std::optional<double> minLength) {
     return View(n);
 }
 
-View Divider() { return make<DividerNode>(); }
+View Divider() {
+    return make<DividerNode>();
+}
 
-View Fill(Paint paint) { return Rectangle().fill(std::move(paint)); }
-View ColorView(Color color) { return Fill(color); }
+View Fill(Paint paint) {
+    return Rectangle().fill(std::move(paint));
+}
+View ColorView(Color color) {
+    return Fill(color);
+}
 
 View LinearGradient(std::vector<GradientStop> stops, UnitPoint start, UnitPoint end) {
     return Fill(LinearGradientPaint{std::move(stops), start, end});
@@ -1372,7 +1500,9 @@ View LinearGradient(std::vector<Color> colors, UnitPoint start, UnitPoint end) {
     return Fill(linearGradient(std::move(colors), start, end));
 }
 
-View MaterialView(Material material) { return Fill(material); }
+View MaterialView(Material material) {
+    return Fill(material);
+}
 
 View Button(std::function<void()> action, View label) {
     auto n = std::make_shared<ButtonNode>();
@@ -1381,7 +1511,9 @@ View Button(std::function<void()> action, View label) {
     return View(n);
 }
 
-View Button(const std::string& title, std::function<void()> action) { return Button(std::move(action), Text(title)); }
+View Button(const std::string& title, std::function<void()> action) {
+    return Button(std::move(action), Text(title));
+}
 
 ButtonStyle plainButtonStyle() {
     return [](View label, bool isPressed) { return label.opacity(isPressed ? 0.6 : 1); };
@@ -1391,7 +1523,8 @@ ButtonStyle borderedButtonStyle() {
     return [](View label, bool isPressed) {
         return label.padding(Edges::horizontal, 10)
             .padding(Edges::vertical, 3)
-            .background(RoundedRectangle(5).fill(Color::dynamic(Rgba{1, 1, 1, 1}, Rgba{1, 1, 1, 0.2})))
+            .background(
+                RoundedRectangle(5).fill(Color::dynamic(Rgba{1, 1, 1, 1}, Rgba{1, 1, 1, 0.2})))
             .overlay(RoundedRectangle(5).strokeBorder(Color(0, 0, 0, 0.15), 0.5))
             .brightness(isPressed ? -0.08 : 0);
     };
@@ -1427,7 +1560,8 @@ Scene layout(const View& view, Size size, const LayoutOptions& options) {
     root.frame = Rect(0, 0, size.width, size.height);
     int r = bctx.add(std::move(root), -1, env);
     Size s = lctx.measure(*view.node(), Proposal{size.width, size.height}, env);
-    view.node()->build(aligned(Rect(0, 0, size.width, size.height), s, Alignment::center()), env, bctx, "r", r);
+    view.node()->build(aligned(Rect(0, 0, size.width, size.height), s, Alignment::center()), env,
+                       bctx, "r", r);
     scene.resolveVisuals();
     return scene;
 }

@@ -72,7 +72,7 @@ class View;
 using ButtonStyle = std::function<View(View label, bool isPressed)>;
 
 class View {
-public:
+  public:
     // The empty view.
     View();
     explicit View(std::shared_ptr<const Node> node) : node_(std::move(node)) {}
@@ -149,12 +149,12 @@ public:
 
     const std::shared_ptr<const Node>& node() const { return node_; }
 
-protected:
+  protected:
     std::shared_ptr<const Node> node_;
 };
 
 class Text : public View {
-public:
+  public:
     explicit Text(std::string text);
     // Inline Markdown: text between double asterisks is bold.
     static Text markdown(const std::string& markdown);
@@ -163,7 +163,7 @@ public:
 };
 
 class Image : public View {
-public:
+  public:
     explicit Image(ImageRef image);
     // A system symbol by name, sized by the font in effect.
     static Image system(std::string name);
@@ -178,14 +178,14 @@ public:
     Image renderingModeTemplate() const;
     Image renderingModeOriginal() const;
 
-private:
+  private:
     Image() = default;
 };
 
 // A shape is a view filled with the foreground style until it is given a
 // fill or a stroke.
 class Shape : public View {
-public:
+  public:
     explicit Shape(ShapeSpec spec);
     View fill(Paint paint = HierarchicalStyle::primary) const;
     // A line centred on the outline.
@@ -194,14 +194,16 @@ public:
     View strokeBorder(Paint paint, double lineWidth = 1) const;
     const ShapeSpec& spec() const { return spec_; }
 
-private:
+  private:
     ShapeSpec spec_;
 };
 
 Shape Rectangle();
-Shape RoundedRectangle(double cornerRadius, RoundedCornerStyle style = RoundedCornerStyle::continuous);
+Shape RoundedRectangle(double cornerRadius,
+                       RoundedCornerStyle style = RoundedCornerStyle::continuous);
 Shape UnevenRoundedRectangle(double topLeading, double bottomLeading, double bottomTrailing,
-                             double topTrailing, RoundedCornerStyle style = RoundedCornerStyle::continuous);
+                             double topTrailing,
+                             RoundedCornerStyle style = RoundedCornerStyle::continuous);
 Shape Capsule();
 Shape Circle();
 Shape Ellipse();
