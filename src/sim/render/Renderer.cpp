@@ -1,5 +1,6 @@
 #include "sim/render/Renderer.h"
 
+#include <dlfcn.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -46,10 +47,21 @@ PangoWeight pangoWeight(FontWeight w) {
     return PANGO_WEIGHT_NORMAL;
 }
 
+PangoContext*& pangoContextSlot();
+class LayoutCache;
+LayoutCache*& layoutCacheSlot();
+
+void releaseFonts();
+
 // One Pango context for the process, unhinted so that sizes do not depend
 // on the backing scale.
 PangoContext* pangoContext() {
+    return pangoContextSlot();
+}
+
+PangoContext*& pangoContextSlot() {
     static PangoContext* context = [] {
+        std::atexit(releaseFonts);
         PangoFontMap* map = pango_cairo_font_map_get_default();
         PangoContext* c = pango_font_map_create_context(map);
         cairo_font_options_t* options = cairo_font_options_create();
@@ -108,9 +120,25 @@ class LayoutCache {
     std::unordered_map<std::string, std::pair<LayoutRef, std::list<std::string>::iterator>> map_;
 };
 
-LayoutCache& layoutCache() {
-    static LayoutCache cache;
+LayoutCache*& layoutCacheSlot() {
+    static LayoutCache* cache = new LayoutCache;
     return cache;
+}
+
+LayoutCache& layoutCache() {
+    return *layoutCacheSlot();
+}
+
+// Fonts and layouts live as long as the process; at its end they are given
+// back, down to fontconfig's caches, so that leak checks see only leaks.
+void releaseFonts() {
+    delete std::exchange(layoutCacheSlot(), nullptr);
+    if (PangoContext* c = std::exchange(pangoContextSlot(), nullptr))
+        g_object_unref(c);
+    pango_cairo_font_map_set_default(nullptr);
+    // fontconfig is Pango's, not linked by us: found where Pango loaded it.
+    if (auto fini = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "FcFini")))
+        fini();
 }
 
 LayoutRef makeTextLayout(const std::vector<ui::TextRun>& runs, const ui::TextStyle& s,
@@ -355,6 +383,46 @@ void setPaint(cairo_t* cr, const ResolvedPaint& p, Rect frame, const RenderOptio
 
 // --- Offscreen layers ------------------------------------------------------------
 
+// Layers come and go many times a frame; their surfaces are kept for reuse
+// rather than given back to the system each time.
+class SurfacePool {
+  public:
+    ~SurfacePool() {
+        for (auto* s : free_)
+            cairo_surface_destroy(s);
+    }
+    cairo_surface_t* acquire(int w, int h) {
+        for (std::size_t i = 0; i < free_.size(); ++i) {
+            cairo_surface_t* s = free_[i];
+            if (cairo_image_surface_get_width(s) != w || cairo_image_surface_get_height(s) != h)
+                continue;
+            free_.erase(free_.begin() + std::ptrdiff_t(i));
+            cairo_surface_flush(s);
+            std::memset(cairo_image_surface_get_data(s), 0,
+                        std::size_t(cairo_image_surface_get_stride(s)) * h);
+            cairo_surface_mark_dirty(s);
+            cairo_surface_set_device_offset(s, 0, 0);
+            return s;
+        }
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    }
+    void release(cairo_surface_t* s) {
+        if (cairo_surface_get_reference_count(s) != 1 || free_.size() >= 32) {
+            cairo_surface_destroy(s);
+            return;
+        }
+        free_.push_back(s);
+    }
+
+  private:
+    std::vector<cairo_surface_t*> free_;
+};
+
+SurfacePool& surfacePool() {
+    static SurfacePool pool;
+    return pool;
+}
+
 // A surface covering part of the device space of the context it was made
 // from, drawn into with the same matrix.
 struct Layer {
@@ -415,7 +483,7 @@ Layer makeLayer(cairo_t* parent, Rect userBounds) {
     if (x1 <= x0 || y1 <= y0)
         return l;
     l.x = x0, l.y = y0, l.width = x1 - x0, l.height = y1 - y0;
-    l.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, l.width, l.height);
+    l.surface = surfacePool().acquire(l.width, l.height);
     cairo_surface_set_device_offset(l.surface, -x0, -y0);
     l.cr = cairo_create(l.surface);
     cairo_matrix_t m;
@@ -438,66 +506,77 @@ void compositeLayer(cairo_t* cr, const Layer& layer, double alpha, double dx = 0
     cairo_restore(cr);
 }
 
-// Three box blurs in each direction approximate a Gaussian of `sigma`
-// pixels, over the alpha channel of `src`; the result is `color` at that
-// alpha, in a new surface of the same extent.
-cairo_surface_t* blurredShadow(cairo_surface_t* src, double sigma, Rgba color) {
+// A shadow: the alpha of a layer, blurred, in one colour. Three box blurs
+// in each direction approximate a Gaussian of `sigma` pixels. A wide blur
+// leaves no detail finer than a few pixels, so it is computed on the alpha
+// reduced by `factor` in each direction and scaled back up when painted.
+struct ShadowImage {
+    cairo_surface_t* surface = nullptr;
+    int factor = 1;
+};
+
+ShadowImage blurredShadow(cairo_surface_t* src, double sigma, Rgba color) {
     int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
     int stride = cairo_image_surface_get_stride(src);
     const unsigned char* data = cairo_image_surface_get_data(src);
-    std::vector<float> a(std::size_t(w) * h), tmp(std::size_t(w) * h);
+    int k = std::max(1, int(sigma / 2));
+    int sw = (w + k - 1) / k, sh = (h + k - 1) / k;
+    std::vector<float> a(std::size_t(sw) * sh, 0.f), tmp(std::size_t(sw) * sh);
+    float cell = 1.f / (255.f * float(k * k));
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x)
-            a[std::size_t(y) * w + x] = data[y * stride + x * 4 + 3] / 255.f;
+        const unsigned char* row = data + y * stride + 3;
+        float* out = &a[std::size_t(y / k) * sw];
+        for (int x0 = 0, cellX = 0; x0 < w; x0 += k, ++cellX) {
+            unsigned sum = 0;
+            for (int x = x0, end = std::min(x0 + k, w); x < end; ++x)
+                sum += row[x * 4];
+            out[cellX] += float(sum) * cell;
+        }
     }
-    int radius = std::max(0, int(std::lround(sigma * 0.93)));  // three passes of width 2r+1
-    auto pass = [&](std::vector<float>& in, std::vector<float>& out, bool horizontal) {
-        int n = horizontal ? w : h, lines = horizontal ? h : w;
+    int radius = std::max(0, int(sigma / k * 0.93 + 0.5));
+    auto pass = [&](const std::vector<float>& in, std::vector<float>& out, bool horizontal) {
+        int n = horizontal ? sw : sh, lines = horizontal ? sh : sw;
+        std::size_t step = horizontal ? 1 : std::size_t(sw);
+        float norm = 1.f / float(2 * radius + 1);
         for (int line = 0; line < lines; ++line) {
-            auto at = [&](int i) -> float& {
-                return horizontal ? in[std::size_t(line) * w + i] : in[std::size_t(i) * w + line];
-            };
-            auto put = [&](int i) -> float& {
-                return horizontal ? out[std::size_t(line) * w + i] : out[std::size_t(i) * w + line];
-            };
+            std::size_t base = horizontal ? std::size_t(line) * sw : std::size_t(line);
+            const float* src = &in[base];
+            float* dst = &out[base];
             float sum = 0;
-            int span = 2 * radius + 1;
-            for (int i = -radius; i <= radius; ++i)
-                sum += (i >= 0 && i < n) ? at(i) : 0;
+            for (int i = 0; i <= std::min(radius, n - 1); ++i)
+                sum += src[i * step];
             for (int i = 0; i < n; ++i) {
-                put(i) = sum / float(span);
+                dst[i * step] = sum * norm;
                 int add = i + radius + 1, drop = i - radius;
                 if (add < n)
-                    sum += at(add);
+                    sum += src[add * step];
                 if (drop >= 0)
-                    sum -= at(drop);
+                    sum -= src[drop * step];
             }
         }
     };
     if (radius > 0) {
-        for (int k = 0; k < 3; ++k) {
+        for (int pass3 = 0; pass3 < 3; ++pass3) {
             pass(a, tmp, true);
             pass(tmp, a, false);
         }
     }
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* out = surfacePool().acquire(sw, sh);
+    cairo_surface_flush(out);
     unsigned char* od = cairo_image_surface_get_data(out);
     int ostride = cairo_image_surface_get_stride(out);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            float al = std::clamp(a[std::size_t(y) * w + x] * float(color.alpha), 0.f, 1.f);
+    for (int y = 0; y < sh; ++y) {
+        for (int x = 0; x < sw; ++x) {
+            float al = std::clamp(a[std::size_t(y) * sw + x] * float(color.alpha), 0.f, 1.f);
             unsigned char* p = od + y * ostride + x * 4;
-            p[0] = (unsigned char)std::lround(color.blue * al * 255);
-            p[1] = (unsigned char)std::lround(color.green * al * 255);
-            p[2] = (unsigned char)std::lround(color.red * al * 255);
-            p[3] = (unsigned char)std::lround(al * 255);
+            p[0] = (unsigned char)(color.blue * al * 255 + 0.5f);
+            p[1] = (unsigned char)(color.green * al * 255 + 0.5f);
+            p[2] = (unsigned char)(color.red * al * 255 + 0.5f);
+            p[3] = (unsigned char)(al * 255 + 0.5f);
         }
     }
     cairo_surface_mark_dirty(out);
-    double ox, oy;
-    cairo_surface_get_device_offset(src, &ox, &oy);
-    cairo_surface_set_device_offset(out, ox, oy);
-    return out;
+    return ShadowImage{out, k};
 }
 
 // A rotation about a vertical axis maps pixel columns to columns: each
@@ -521,7 +600,7 @@ Layer rotateAboutVerticalAxis(const Layer& flat, double anchorX, double anchorY,
     out.x = x0, out.y = flat.y, out.width = std::max(0, x1 - x0), out.height = flat.height;
     if (out.width == 0)
         return out;
-    out.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, out.width, out.height);
+    out.surface = surfacePool().acquire(out.width, out.height);
     cairo_surface_set_device_offset(out.surface, -out.x, -out.y);
     out.cr = cairo_create(out.surface);
     const unsigned char* src = cairo_image_surface_get_data(flat.surface);
@@ -694,14 +773,17 @@ class SceneRenderer {
             cairo_user_to_device_distance(cr, &sx, &sy);
             double scale = 1, zero = 0;
             cairo_user_to_device_distance(cr, &scale, &zero);
-            cairo_surface_t* shadow = blurredShadow(
+            ShadowImage shadow = blurredShadow(
                 layer.surface, n.shadow->radius / 2 * std::abs(scale), n.shadow->color);
             cairo_save(cr);
             cairo_identity_matrix(cr);
-            cairo_set_source_surface(cr, shadow, sx, sy);
+            cairo_translate(cr, layer.x + sx, layer.y + sy);
+            cairo_scale(cr, shadow.factor, shadow.factor);
+            cairo_set_source_surface(cr, shadow.surface, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
             cairo_paint_with_alpha(cr, alpha);
             cairo_restore(cr);
-            cairo_surface_destroy(shadow);
+            surfacePool().release(shadow.surface);
         }
         compositeLayer(cr, layer, alpha);
         cairo_restore(cr);
@@ -747,7 +829,7 @@ class SceneRenderer {
     static Layer makeLayerLike(const Layer& like) {
         Layer l;
         l.x = like.x, l.y = like.y, l.width = like.width, l.height = like.height;
-        l.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, l.width, l.height);
+        l.surface = surfacePool().acquire(l.width, l.height);
         cairo_surface_set_device_offset(l.surface, -l.x, -l.y);
         l.cr = cairo_create(l.surface);
         cairo_matrix_t m;
