@@ -17,6 +17,9 @@
 // platform completion (`awaitCompletion`). Cancelling a task cuts its present
 // sleep short (the sleep returns false) and makes every later sleep return
 // at once; the code checks `co_await isCancelled()` and ends, as it chooses.
+// Take the answer into a variable first (`bool cancelled = co_await
+// isCancelled();`): GCC 12 miscompiles a `co_await` inside an `if` or `while`
+// condition.
 //
 // Parameters are copied into the frame: pass owners as `std::shared_ptr` (the
 // task holds them strongly) or `std::weak_ptr` (it checks they are alive), never

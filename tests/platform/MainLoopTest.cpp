@@ -60,7 +60,8 @@ Task sleeper(std::vector<std::string>& log, double seconds) {
     log.push_back("started");
     bool full = co_await sleep(seconds);
     log.push_back(full ? "slept" : "woken");
-    if (co_await isCancelled()) {
+    bool cancelled = co_await isCancelled();
+    if (cancelled) {
         log.push_back("ends");
         co_return;
     }
