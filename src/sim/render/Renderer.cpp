@@ -1,6 +1,5 @@
 #include "sim/render/Renderer.h"
 
-#include <dlfcn.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -130,15 +129,15 @@ LayoutCache& layoutCache() {
 }
 
 // Fonts and layouts live as long as the process; at its end they are given
-// back, down to fontconfig's caches, so that leak checks see only leaks.
+// back, so that leak checks see only leaks.
 void releaseFonts() {
     delete std::exchange(layoutCacheSlot(), nullptr);
     if (PangoContext* c = std::exchange(pangoContextSlot(), nullptr))
         g_object_unref(c);
+    // fontconfig's own caches stay: tearing them down while cairo still
+    // holds font faces trips fontconfig's assertions. The leak checker is
+    // told about them instead (below).
     pango_cairo_font_map_set_default(nullptr);
-    // fontconfig is Pango's, not linked by us: found where Pango loaded it.
-    if (auto fini = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "FcFini")))
-        fini();
 }
 
 LayoutRef makeTextLayout(const std::vector<ui::TextRun>& runs, const ui::TextStyle& s,
@@ -1100,3 +1099,9 @@ int unknownGlyphCount(const std::vector<ui::TextRun>& runs, const ui::TextStyle&
 }
 
 }  // namespace sipo::render
+
+// Read by LeakSanitizer when the program is built with it: fontconfig keeps
+// its caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
