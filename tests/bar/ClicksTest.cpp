@@ -303,3 +303,52 @@ TEST_F(CollapseTest, ClickAwayHoldsBackAndCanBeSwitchedOff) {
 
 }  // namespace
 }  // namespace sipo::testing
+
+namespace sipo::testing {
+namespace {
+
+// A second screen above the primary one: its top lies 1080 points above the
+// primary's in the window server's coordinates.
+class SecondScreenTest : public SipoTest {
+  protected:
+    SecondScreenTest() : SipoTest("dual") {}
+    void SetUp() override {
+        startWelcomed();
+        advance(1.2);
+        runUntilIdle();
+        bar().set(State::expanded);
+    }
+};
+
+TEST_F(SecondScreenTest, ClickAwayMeasuresFromTheTopOfTheScreenUnderThePointer) {
+    const Screen upper = desktop().preset().screens[1];
+    const double upperTop =
+        desktop().primaryTop() - upper.frame.maxY();  // window-server y of its top
+    struct Case {
+        const char* name;
+        double topBelowScreenTop;
+        bool folds;
+    };
+    const Case cases[] = {{"a popover hanging from its menu bar", 30, false},
+                          {"a panel 60 points down", 60, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar().set(State::expanded);
+        Rect ws(upper.frame.minX() + 300, upperTop + c.topBelowScreenTop, 300, 300);
+        desktop().windowList().showApplicationWindow("w", 300, 3, desktop().toGlobal(ws));
+        click(desktop().toGlobal(Point{ws.midX(), ws.minY() + 20}));
+        EXPECT_EQ(bar().state == State::collapsed, c.folds);
+        desktop().windowList().closeApplicationWindow("w");
+    }
+}
+
+TEST_F(SecondScreenTest, ThePointerInTheUpperMenuBarHoldsTheBarOpen) {
+    const Screen upper = desktop().preset().screens[1];
+    desktop().simEvents().mouseMoved(Point{upper.frame.midX(), upper.frame.maxY() - 10});
+    EXPECT_TRUE(Bar::mouseInMenuBar());
+    desktop().simEvents().mouseMoved(Point{upper.frame.midX(), upper.frame.maxY() - 30});
+    EXPECT_FALSE(Bar::mouseInMenuBar());
+}
+
+}  // namespace
+}  // namespace sipo::testing
