@@ -1,9 +1,12 @@
 // The process: Sipo on the simulated desktop, interactive on the real clock
 // or headless from a scenario script on the virtual clock.
 //
-//   sipo                         the interactive program
+//   sipo                         the interactive program in a window; without a
+//                                display, the built-in tour headless
 //   sipo --script FILE           a scenario ("-" reads standard input)
 //        [--defaults FILE]       user defaults kept in that property list
+//   sipo --tour [FILE]           the tour (or another script played as one)
+//        [--tour-dir DIR]        where its pictures go (default sipo-tour/)
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -16,10 +19,15 @@
 #include "items/Items.h"
 #include "platform/Platform.h"
 #include "sim/Desktop.h"
+#include "sim/SampleApps.h"
 #include "sim/SimApplication.h"
 #include "sim/SimUserDefaults.h"
+#include "sim/front/WindowFront.h"
+#include "sim/render/Compositor.h"
+#include "sim/render/Renderer.h"
 #include "sim/script/JsonValue.h"
 #include "sim/script/Script.h"
+#include "sim/script/Tour.h"
 
 namespace {
 
@@ -81,6 +89,10 @@ sim::ScriptProgram program() {
     p.entryPoint = runApplication;
     p.describe = describeProgram;
     p.discover = discoverItems;
+    p.shot = [](const std::string& file, std::string& reason) {
+        render::Compositor compositor(dynamic_cast<sim::Desktop&>(platform()));
+        return compositor.writePng(file, reason);
+    };
     return p;
 }
 
@@ -90,7 +102,9 @@ int usage(const char* reason) {
     std::cerr << "Aufruf: sipo                              Sipo auf dem simulierten Schreibtisch\n"
                  "        sipo --script DATEI [--defaults DATEI]   ein Szenario ohne Fenster "
                  "(DATEI - liest "
-                 "die Standardeingabe)\n";
+                 "die Standardeingabe)\n"
+                 "        sipo --tour [DATEI] [--tour-dir ORDNER]  der Rundgang ohne Fenster, "
+                 "Bilder nach ORDNER (sipo-tour)\n";
     return 2;
 }
 
@@ -184,25 +198,44 @@ std::string summary(sim::Desktop& desktop) {
     return line;
 }
 
-int runInteractive() {
+int runTour(const sim::TourOptions& options) {
+    auto metrics = render::PangoTextMetrics::install();
+    return sim::runTour(program(), options, std::cout, std::cerr);
+}
+
+// With a display, Sipo runs in a window of the desktop on the real clock;
+// without one, it says so and plays its tour.
+int runInteractive(const sim::TourOptions& tour) {
     sim::DesktopOptions options;
     options.virtualClock = false;
     options.defaultsFile = sim::standardDefaultsFile();
     sim::Desktop desktop(options);
     PlatformInstallation installed(desktop);
+    auto metrics = render::PangoTextMetrics::install();
+    std::string reason;
+    auto front = sim::WindowFront::open(desktop, reason);
+    if (!front) {
+        std::cout << "Kein Bildschirm (" << reason
+                  << "): Sipo spielt seinen Rundgang ohne Fenster, "
+                  << "die Bilder kommen nach " << tour.folder.string() << "/." << std::endl;
+        return sim::runTour(program(), tour, std::cout, std::cerr);
+    }
+    sim::addSampleApps(desktop);
     std::string last;
-    SignalInput input(desktop, [&] {
+    front->onPump = [&] {
         std::string now = summary(desktop);
         if (now.empty() || now == last)
             return;
         last = now;
         std::cout << now << std::endl;
-    });
-    desktop.setInputSource(&input);
-    std::cout << "Sipo läuft auf dem simulierten Schreibtisch; Strg-C beendet." << std::endl;
+    };
+    desktop.setInputSource(front.get());
+    std::cout << "Sipo läuft auf dem simulierten Schreibtisch; Schließen des Fensters beendet."
+              << std::endl;
     desktop.startProgram(runApplication);
     desktop.setInputSource(nullptr);
     desktop.shutdownProgram();
+    front.reset();
     std::cout << "Sipo beendet." << std::endl;
     return 0;
 }
@@ -211,10 +244,18 @@ int runInteractive() {
 
 int main(int argc, char** argv) {
     std::optional<std::string> script, defaults;
+    bool tour = false;
+    sim::TourOptions tourOptions;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if ((arg == "--script" || arg == "--defaults") && i + 1 < argc) {
             (arg == "--script" ? script : defaults) = argv[++i];
+        } else if (arg == "--tour") {
+            tour = true;
+            if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0)
+                tourOptions.file = argv[++i];
+        } else if (arg == "--tour-dir" && i + 1 < argc) {
+            tourOptions.folder = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             usage(nullptr);
             return 0;
@@ -224,7 +265,11 @@ int main(int argc, char** argv) {
     }
     if (defaults && !script)
         return usage("--defaults gilt nur mit --script");
+    if (script && tour)
+        return usage("--script und --tour schließen sich aus");
     if (script)
         return runScript(*script, defaults);
-    return runInteractive();
+    if (tour)
+        return runTour(tourOptions);
+    return runInteractive(tourOptions);
 }

@@ -1,5 +1,6 @@
 #include "sim/MenuTracker.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "sim/Desktop.h"
@@ -9,14 +10,10 @@ namespace sipo::sim {
 
 namespace {
 // Rows of the platform's menus: 22 points each, separators 11, padding 5.
-constexpr double rowHeight = 22;
-constexpr double separatorHeight = 11;
-constexpr double menuWidth = 240;
-
 double menuHeight(const Menu& menu) {
-    double h = 10;
+    double h = 2 * MenuTracker::padding;
     for (auto& e : menu.items)
-        h += e.isSeparator ? separatorHeight : rowHeight;
+        h += e.isSeparator ? MenuTracker::separatorHeight : MenuTracker::rowHeight;
     return h;
 }
 }  // namespace
@@ -28,7 +25,10 @@ void MenuTracker::track(std::shared_ptr<Menu> menu, const BarItem& anchor) {
     chosen_.reset();
     Rect a = anchor.frame.value_or(Rect());
     double h = menuHeight(*open_);
-    Rect frame(a.minX(), a.minY() - h, menuWidth, h);
+    // A menu stays on the screen: near the right edge it opens further left.
+    Rect screen = desktop_.primaryScreen().frame;
+    double x = std::max(screen.minX(), std::min(a.minX(), screen.maxX() - width));
+    Rect frame(x, a.minY() - h, width, h);
     desktop_.windowList().showApplicationWindow(windowId, sipoPid, 101, frame,
                                                 WindowEntry::Kind::menu);
     desktop_.changed();
@@ -56,6 +56,66 @@ bool MenuTracker::choose(const std::string& title) {
         return false;
     for (auto& entry : open_->items) {
         if (entry.isSeparator || entry.title != title || !entry.enabled)
+            continue;
+        chosen_ = entry;
+        dismiss();
+        return true;
+    }
+    return false;
+}
+
+std::vector<Rect> MenuTracker::entryFrames() const {
+    std::vector<Rect> frames;
+    const WindowEntry* window = desktop_.windowList().applicationWindow(windowId);
+    if (!open_ || !window)
+        return frames;
+    double top = window->frame.maxY() - padding;
+    for (auto& e : open_->items) {
+        double h = e.isSeparator ? separatorHeight : rowHeight;
+        frames.push_back(Rect(window->frame.minX(), top - h, window->frame.width(), h));
+        top -= h;
+    }
+    return frames;
+}
+
+std::optional<std::size_t> MenuTracker::entryAt(Point global) const {
+    auto frames = entryFrames();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (NSMouseInRect(global, frames[i], false))
+            return i;
+    }
+    return std::nullopt;
+}
+
+bool MenuTracker::chooseAt(Point global) {
+    auto index = entryAt(global);
+    if (!index)
+        return false;
+    const MenuEntry& entry = open_->items[*index];
+    if (entry.isSeparator || !entry.enabled)
+        return false;
+    chosen_ = entry;
+    dismiss();
+    return true;
+}
+
+bool MenuTracker::keyPressed(const std::string& characters, std::uint16_t keyCode,
+                             NSEventModifierFlags flags) {
+    constexpr std::uint16_t escapeKey = 53;
+    if (!open_)
+        return false;
+    if (keyCode == escapeKey) {
+        dismiss();
+        return true;
+    }
+    constexpr NSEventModifierFlags relevant = NSEventModifierFlagCommand |
+                                              NSEventModifierFlagOption |
+                                              NSEventModifierFlagControl | NSEventModifierFlagShift;
+    for (auto& entry : open_->items) {
+        if (entry.isSeparator || !entry.enabled || entry.keyEquivalent.empty())
+            continue;
+        if (entry.keyEquivalent != characters ||
+            (flags & relevant) != (entry.keyEquivalentModifierMask & relevant))
             continue;
         chosen_ = entry;
         dismiss();

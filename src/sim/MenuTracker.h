@@ -9,7 +9,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/Geometry.h"
 #include "platform/Menu.h"
 
 namespace sipo::sim {
@@ -27,6 +29,24 @@ class MenuTracker {
     // Chooses the enabled entry with that title; false when there is none.
     bool choose(const std::string& title);
     void dismiss();
+
+    // The open menu's rows as drawn, one global frame per entry (separators
+    // included), top to bottom.
+    std::vector<Rect> entryFrames() const;
+    // The entry under a point, separators and disabled entries included.
+    std::optional<std::size_t> entryAt(Point global) const;
+    // The user releases the mouse over the menu: chooses the enabled entry
+    // there; false when there is none.
+    bool chooseAt(Point global);
+    // A key pressed while the menu is open: Escape closes it, a key
+    // equivalent with its modifiers chooses its entry.
+    bool keyPressed(const std::string& characters, std::uint16_t keyCode,
+                    NSEventModifierFlags flags);
+
+    static constexpr double rowHeight = 22;
+    static constexpr double separatorHeight = 11;
+    static constexpr double padding = 5;
+    static constexpr double width = 240;
 
     static constexpr const char* windowId = "sipo.menu";
     // Runs once a menu is open, before it is tracked: a test's hands.

@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "sim/Desktop.h"
+#include "sim/MenuTracker.h"
 #include "sim/SimApplication.h"
 #include "sim/SimStatusBar.h"
+#include "sim/WindowChrome.h"
 
 namespace sipo::sim {
 
@@ -66,6 +68,27 @@ void SimEvents::keysChanged(NSEventModifierFlags flags) {
     desktop_.changed();
 }
 
+void SimEvents::keyDown(std::uint16_t keyCode, const std::string& characters,
+                        NSEventModifierFlags flags) {
+    flags_ = flags;
+    if (desktop_.menus().openMenu()) {
+        desktop_.menus().keyPressed(characters, keyCode, flags);
+        return;
+    }
+    // Keys go to the key window of the active application; only the
+    // program's windows can be that here.
+    Window* key = desktop_.windowList().keyWindow();
+    if (!key || !key->isKeyWindow())
+        return;
+    Event e;
+    e.type = NSEventType::keyDown;
+    e.modifierFlags = flags;
+    e.keyCode = keyCode;
+    e.windowNumber = key->windowNumber();
+    key->sendEvent(e);
+    desktop_.changed();
+}
+
 void SimEvents::mouseDown(Point global, Button button, NSEventModifierFlags flags) {
     pointer_ = global;
     flags_ = flags;
@@ -73,7 +96,18 @@ void SimEvents::mouseDown(Point global, Button button, NSEventModifierFlags flag
     auto type = button == Button::left ? NSEventType::leftMouseDown : NSEventType::rightMouseDown;
     pressed_ = desktop_.windowList().windowAt(global);
     dragging_.reset();
+    closing_ = 0;
     const WindowEntry* w = pressed_ ? &*pressed_ : nullptr;
+
+    // While the program's menu is open, the menu takes the mouse: a press
+    // outside it closes it and goes nowhere else.
+    if (desktop_.menus().openMenu()) {
+        if (!(w && w->kind == WindowEntry::Kind::menu && w->owner == sipoPid)) {
+            pressed_.reset();
+            desktop_.menus().dismiss();
+        }
+        return;
+    }
 
     if (w && w->kind == WindowEntry::Kind::statusItem && button == Button::left &&
         (flags & NSEventModifierFlagCommand) && desktop_.menuBar().canDrag(*w->barItem)) {
@@ -83,7 +117,20 @@ void SimEvents::mouseDown(Point global, Button button, NSEventModifierFlags flag
         return;
     }
     if (w && w->kind == WindowEntry::Kind::program) {
-        w->window->sendEvent(makeEvent(type, global, flags, w));
+        Window& window = *w->window;
+        if (window.styleMask() & NSWindowStyleMaskTitled) {
+            // A click in a titled window brings its application forward and
+            // makes the window key; the title bar's close button is the
+            // window server's, not the content's.
+            if (!desktop_.simApplication().isActive())
+                desktop_.simApplication().activate();
+            desktop_.windowList().makeKey(window);
+            if (button == Button::left && isOnTitleBarButton(w->frame, 0, global)) {
+                closing_ = w->number;
+                return;
+            }
+        }
+        window.sendEvent(makeEvent(type, global, flags, w));
         return;
     }
     if (w && w->kind == WindowEntry::Kind::statusItem && w->barItem->owner == sipoPid) {
@@ -109,7 +156,7 @@ void SimEvents::mouseDragged(Point global, NSEventModifierFlags flags) {
     pointer_ = global;
     flags_ = flags;
     lastMouseMove_ = desktop_.loop().now();
-    if (pressed_ && pressed_->kind == WindowEntry::Kind::program && !dragging_) {
+    if (pressed_ && pressed_->kind == WindowEntry::Kind::program && !dragging_ && !closing_) {
         pressed_->window->sendEvent(
             makeEvent(NSEventType::leftMouseDragged, global, flags, &*pressed_));
     }
@@ -121,6 +168,17 @@ void SimEvents::mouseUp(Point global, Button button, NSEventModifierFlags flags)
     buttons_ &= ~(button == Button::left ? 1u : 2u);
     auto type = button == Button::left ? NSEventType::leftMouseUp : NSEventType::rightMouseUp;
     auto pressed = std::exchange(pressed_, std::nullopt);
+    if (desktop_.menus().openMenu()) {
+        desktop_.menus().chooseAt(global);
+        desktop_.changed();
+        return;
+    }
+    if (std::exchange(closing_, 0) != 0) {
+        if (pressed && pressed->window && isOnTitleBarButton(pressed->frame, 0, global))
+            pressed->window->performClose();
+        desktop_.changed();
+        return;
+    }
     if (auto item = std::exchange(dragging_, nullptr)) {
         desktop_.menuBar().drop(*item, global.x);
         desktop_.changed();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/Events.h"
@@ -40,6 +41,9 @@ class SimEvents : public Events {
     void mouseDragged(Point global, NSEventModifierFlags flags);
     void mouseUp(Point global, Button button, NSEventModifierFlags flags);
     void keysChanged(NSEventModifierFlags flags);
+    // A key that is not a modifier: `characters` as the key types them
+    // without modifiers ("q", ","), `keyCode` the virtual key code.
+    void keyDown(std::uint16_t keyCode, const std::string& characters, NSEventModifierFlags flags);
     // The pointer moves without an event (`CGWarpMouseCursorPosition`).
     void warp(Point global) { pointer_ = global; }
 
@@ -68,6 +72,8 @@ class SimEvents : public Events {
     // The window that took the last mouse-down, which also gets the drags and the up.
     std::optional<WindowEntry> pressed_;
     std::shared_ptr<BarItem> dragging_;
+    // The program window whose close button took the last mouse-down.
+    int closing_ = 0;
 };
 
 }  // namespace sipo::sim

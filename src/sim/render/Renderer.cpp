@@ -221,7 +221,8 @@ void setSource(cairo_t* cr, Rgba c) {
 
 // A symbol glyph centred in `rect`, as large as the rectangle's smaller
 // side allows; heavier weights are thickened with an outline.
-void drawSymbol(cairo_t* cr, const std::string& name, FontWeight weight, Rect rect, Rgba color) {
+void drawSymbolGlyph(cairo_t* cr, const std::string& name, FontWeight weight, Rect rect,
+                     Rgba color) {
     auto glyph = materialIconForSymbol(name);
     if (!glyph || rect.isEmpty())
         return;
@@ -868,7 +869,7 @@ class SceneRenderer {
         if (n.templateRendering)
             tint = n.tint;
         if (!n.image) {
-            drawSymbol(cr, n.symbolName, n.symbolWeight, n.frame, n.tint);
+            drawSymbolGlyph(cr, n.symbolName, n.symbolWeight, n.frame, n.tint);
             return;
         }
         render::drawImage(cr, *n.image, n.frame, tint, options_);
@@ -951,8 +952,8 @@ void drawImage(cairo_t* cr, const sipo::Image& image, Rect rect, std::optional<R
     if (!image.isTemplate())
         tint.reset();
     if (image.kind() == sipo::Image::Kind::symbol) {
-        drawSymbol(cr, image.symbol().name, image.symbol().weight, rect,
-                   tint.value_or(Color::labelColor().resolved(options.appearance)));
+        drawSymbolGlyph(cr, image.symbol().name, image.symbol().weight, rect,
+                        tint.value_or(Color::labelColor().resolved(options.appearance)));
         return;
     }
     // Drawn offscreen first when it is a template (to take the tint as a
@@ -1090,6 +1091,30 @@ Size PangoTextMetrics::symbolSize(const std::string&, double pointSize, FontWeig
 std::unique_ptr<ui::TextMetricsInstallation> PangoTextMetrics::install() {
     static auto shared = std::make_shared<PangoTextMetrics>();
     return std::make_unique<ui::TextMetricsInstallation>(shared);
+}
+
+void drawSymbol(cairo_t* cr, const std::string& name, FontWeight weight, Rect rect, Rgba color) {
+    drawSymbolGlyph(cr, name, weight, rect, color);
+}
+
+Size drawText(cairo_t* cr, const std::string& text, const ui::TextStyle& style, Point origin,
+              Rgba color) {
+    LayoutRef layout = makeTextLayout({ui::TextRun{text, false}}, style, std::nullopt);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    cairo_save(cr);
+    cairo_move_to(cr, origin.x, origin.y);
+    setSource(cr, color);
+    pango_cairo_show_layout(cr, layout.get());
+    cairo_restore(cr);
+    return Size{double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE};
+}
+
+Size measureText(const std::string& text, const ui::TextStyle& style) {
+    LayoutRef layout = makeTextLayout({ui::TextRun{text, false}}, style, std::nullopt);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    return Size{double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE};
 }
 
 int unknownGlyphCount(const std::vector<ui::TextRun>& runs, const ui::TextStyle& style,

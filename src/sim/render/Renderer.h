@@ -83,6 +83,14 @@ class PangoTextMetrics : public ui::TextMetrics {
     static std::unique_ptr<ui::TextMetricsInstallation> install();
 };
 
+// A symbol of the table centred in `rect` (y down), as large as its smaller
+// side; names not in the table draw nothing.
+void drawSymbol(cairo_t* cr, const std::string& name, FontWeight weight, Rect rect, Rgba color);
+// One line of text with its top-left corner at `origin` (y down); answers its size.
+Size drawText(cairo_t* cr, const std::string& text, const ui::TextStyle& style, Point origin,
+              Rgba color);
+Size measureText(const std::string& text, const ui::TextStyle& style);
+
 // Glyphs Pango could not find in any font for `runs` (drawn as boxes).
 int unknownGlyphCount(const std::vector<ui::TextRun>& runs, const ui::TextStyle& style,
                       std::optional<double> width = std::nullopt);

@@ -35,7 +35,7 @@ const std::map<std::string, Spec>& specs() {
         {"wait", {{{"s", Type::number, true}}}},
         {"dump", {}},
         {"discover", {}},
-        {"shot", {{{"file", Type::text, true}}}},
+        {"shot", {{{"file", Type::text, true}, {"title", Type::text}}}},
         {"start", {{}, W::beforeStart}},
         {"reopen", {{}, W::afterStart}},
         {"settings", {{{"action", Type::text, true, {"close", "done"}}}, W::afterStart}},

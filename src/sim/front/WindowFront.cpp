@@ -1,0 +1,275 @@
+#include "sim/front/WindowFront.h"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "sim/Desktop.h"
+#include "sim/SimApplication.h"
+#include "sim/SimEvents.h"
+#include "sim/render/Compositor.h"
+
+namespace sipo::sim {
+
+namespace {
+
+// The virtual key codes of a Mac keyboard (ANSI layout) for the host's keys
+// that have one; keys without an entry are not passed on.
+const std::map<SDL_Keycode, std::uint16_t>& macKeyCodes() {
+    static const std::map<SDL_Keycode, std::uint16_t> codes{
+        {SDLK_a, 0},          {SDLK_s, 1},       {SDLK_d, 2},         {SDLK_f, 3},
+        {SDLK_h, 4},          {SDLK_g, 5},       {SDLK_z, 6},         {SDLK_x, 7},
+        {SDLK_c, 8},          {SDLK_v, 9},       {SDLK_b, 11},        {SDLK_q, 12},
+        {SDLK_w, 13},         {SDLK_e, 14},      {SDLK_r, 15},        {SDLK_y, 16},
+        {SDLK_t, 17},         {SDLK_1, 18},      {SDLK_2, 19},        {SDLK_3, 20},
+        {SDLK_4, 21},         {SDLK_6, 22},      {SDLK_5, 23},        {SDLK_EQUALS, 24},
+        {SDLK_9, 25},         {SDLK_7, 26},      {SDLK_MINUS, 27},    {SDLK_8, 28},
+        {SDLK_0, 29},         {SDLK_o, 31},      {SDLK_u, 32},        {SDLK_i, 34},
+        {SDLK_p, 35},         {SDLK_RETURN, 36}, {SDLK_l, 37},        {SDLK_j, 38},
+        {SDLK_k, 40},         {SDLK_COMMA, 43},  {SDLK_SLASH, 44},    {SDLK_n, 45},
+        {SDLK_m, 46},         {SDLK_PERIOD, 47}, {SDLK_TAB, 48},      {SDLK_SPACE, 49},
+        {SDLK_BACKSPACE, 51}, {SDLK_ESCAPE, 53}, {SDLK_KP_ENTER, 76},
+    };
+    return codes;
+}
+
+NSEventModifierFlags modifierFlags(Uint16 mod) {
+    NSEventModifierFlags flags = 0;
+    if (mod & KMOD_SHIFT)
+        flags |= NSEventModifierFlagShift;
+    if (mod & KMOD_LCTRL)
+        flags |= NSEventModifierFlagControl;
+    if (mod & (KMOD_RCTRL | KMOD_GUI))
+        flags |= NSEventModifierFlagCommand;
+    if (mod & KMOD_ALT)
+        flags |= NSEventModifierFlagOption;
+    return flags;
+}
+
+bool isModifierKey(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+struct WindowFront::Impl {
+    Impl(Desktop& d) : desktop(d), compositor(d) {}
+    ~Impl() {
+        desktop.onChange = nullptr;
+        if (window)
+            SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    Desktop& desktop;
+    render::Compositor compositor;
+    SDL_Window* window = nullptr;
+    bool dirty = true;
+    long frames = 0;
+    // Where the picture stands in the window: offset and pixels per point.
+    double offsetX = 0, offsetY = 0, scale = 1;
+    bool leftDown = false, rightDown = false;
+    bool wasAnimating = false;
+
+    Point toGlobal(int x, int y) const {
+        Rect screen = desktop.primaryScreen().frame;
+        double px = (x - offsetX) / scale, py = (y - offsetY) / scale;
+        px = std::clamp(px, 0.0, screen.width() - 0.01);
+        py = std::clamp(py, 0.0, screen.height() - 0.01);
+        return Point{screen.minX() + px, screen.maxY() - py};
+    }
+
+    void redraw() {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface)
+            return;
+        if (SDL_MUSTLOCK(surface))
+            SDL_LockSurface(surface);
+        Rect screen = desktop.primaryScreen().frame;
+        // Scaled to fit, never sharper than the screen's own backing scale.
+        scale = std::min({double(surface->w) / screen.width(), double(surface->h) / screen.height(),
+                          desktop.primaryScreen().backingScaleFactor});
+        offsetX = std::floor((surface->w - screen.width() * scale) / 2);
+        offsetY = std::floor((surface->h - screen.height() * scale) / 2);
+        // The window surface is 32-bit XRGB on the hosts SDL draws to in
+        // software, which is Cairo's RGB24: draw straight into it.
+        cairo_surface_t* target = cairo_image_surface_create_for_data(
+            static_cast<unsigned char*>(surface->pixels), CAIRO_FORMAT_RGB24, surface->w,
+            surface->h, surface->pitch);
+        cairo_t* cr = cairo_create(target);
+        cairo_set_source_rgb(cr, 0.12, 0.12, 0.13);
+        cairo_paint(cr);
+        cairo_rectangle(cr, offsetX, offsetY, screen.width() * scale, screen.height() * scale);
+        cairo_clip(cr);
+        cairo_translate(cr, offsetX, offsetY);
+        cairo_scale(cr, scale, scale);
+        compositor.draw(cr, render::CompositorOptions{scale, false});
+        cairo_destroy(cr);
+        cairo_surface_flush(target);
+        cairo_surface_destroy(target);
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+        SDL_UpdateWindowSurface(window);
+        dirty = false;
+        ++frames;
+    }
+
+    void handle(const SDL_Event& e) {
+        SimEvents& input = desktop.simEvents();
+        switch (e.type) {
+            case SDL_QUIT:
+                desktop.simApplication().terminate();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    desktop.simApplication().terminate();
+                } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                           e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                    dirty = true;
+                }
+                break;
+            case SDL_MOUSEMOTION: {
+                Point p = toGlobal(e.motion.x, e.motion.y);
+                if (leftDown || rightDown)
+                    input.mouseDragged(p, modifierFlags(SDL_GetModState()));
+                else
+                    input.mouseMoved(p);
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT)
+                    break;
+                bool left = e.button.button == SDL_BUTTON_LEFT;
+                auto button = left ? SimEvents::Button::left : SimEvents::Button::right;
+                Point p = toGlobal(e.button.x, e.button.y);
+                NSEventModifierFlags flags = modifierFlags(SDL_GetModState());
+                if (e.type == SDL_MOUSEBUTTONDOWN) {
+                    (left ? leftDown : rightDown) = true;
+                    input.mouseDown(p, button, flags);
+                } else {
+                    (left ? leftDown : rightDown) = false;
+                    input.mouseUp(p, button, flags);
+                }
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                NSEventModifierFlags flags = modifierFlags(e.key.keysym.mod);
+                SDL_Keycode key = e.key.keysym.sym;
+                if (isModifierKey(key)) {
+                    // The key event carries the state from before the change.
+                    input.keysChanged(modifierFlags(SDL_GetModState()));
+                    break;
+                }
+                if (e.type != SDL_KEYDOWN)
+                    break;
+                auto code = macKeyCodes().find(key);
+                if (code == macKeyCodes().end())
+                    break;
+                std::string characters;
+                if (key >= 32 && key < 127)
+                    characters = std::string(1, char(key));
+                input.keyDown(code->second, characters, flags);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+};
+
+std::unique_ptr<WindowFront> WindowFront::open(Desktop& desktop, std::string& reason) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland)) {
+        reason = "weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt";
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        reason = std::string("SDL kann keinen Bildschirm öffnen: ") + SDL_GetError();
+        return nullptr;
+    }
+    Rect screen = desktop.primaryScreen().frame;
+    SDL_Rect usable{0, 0, 1280, 800};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    double fit =
+        std::min({1.0, 0.92 * usable.w / screen.width(), 0.92 * usable.h / screen.height()});
+    int w = int(std::round(screen.width() * fit)), h = int(std::round(screen.height() * fit));
+    SDL_Window* window = SDL_CreateWindow("Sipo – simulierter Schreibtisch", SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+    if (!window) {
+        reason = std::string("SDL kann kein Fenster öffnen: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>(desktop);
+    impl->window = window;
+    Impl* raw = impl.get();
+    desktop.onChange = [raw] { raw->dirty = true; };
+    return std::unique_ptr<WindowFront>(new WindowFront(std::move(impl)));
+}
+
+WindowFront::WindowFront(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+WindowFront::~WindowFront() = default;
+
+long WindowFront::framesDrawn() const {
+    return impl_->frames;
+}
+
+bool WindowFront::pump(double deadline) {
+    Impl& f = *impl_;
+    if (onPump)
+        onPump();
+    if (f.dirty)
+        f.redraw();
+    if (f.desktop.simApplication().isTerminated())
+        return false;
+    // While something animates, the next frame is due a display refresh
+    // from now; otherwise only the loop's deadline or input wakes us.
+    double now = f.desktop.loop().now();
+    double until = deadline;
+    bool animating = f.compositor.isAnimating();
+    if (animating)
+        until = std::min(until, now + 1.0 / 60);
+    SDL_Event event;
+    int got = 0;
+    if (until == MainLoop::distantFuture) {
+        got = SDL_WaitEvent(&event);
+    } else {
+        int ms = int(std::ceil(std::max(0.0, until - now) * 1000));
+        got = SDL_WaitEventTimeout(&event, ms);
+    }
+    if (got) {
+        f.handle(event);
+        while (!f.desktop.simApplication().isTerminated() && SDL_PollEvent(&event))
+            f.handle(event);
+    }
+    // One more frame once an animation has ended, to show where it came to rest.
+    if (animating || f.wasAnimating)
+        f.dirty = true;
+    f.wasAnimating = animating;
+    if (f.dirty && !f.desktop.simApplication().isTerminated())
+        f.redraw();
+    return !f.desktop.simApplication().isTerminated();
+}
+
+}  // namespace sipo::sim

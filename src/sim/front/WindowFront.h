@@ -1,0 +1,54 @@
+// The window front: the simulated desktop in a window of the host (SDL2),
+// worked with the host's mouse and keyboard.
+//
+//   std::string reason;
+//   auto front = sim::WindowFront::open(desktop, reason);   // none without a display
+//   desktop.setInputSource(front.get());
+//   desktop.startProgram(runApplication);                    // returns when the program ends
+//
+// It is the main loop's input source on the real clock: `pump` sleeps in
+// SDL until the loop's next deadline or the next host event, hands mouse and
+// keys to the desktop only through the entry points a native adapter would
+// use (`SimEvents::mouseMoved`, `mouseDown`, `mouseDragged`, `mouseUp`,
+// `keysChanged`, `keyDown`), and draws the picture again only when the
+// desktop reported a change or one of the program's views is animating.
+// Nothing polls: with nothing due and no input, the process sleeps.
+//
+// Host keys: Left Alt and Right Alt are Option, Left Ctrl is Control, the
+// Super (Windows) keys and Right Ctrl are Command, Shift is Shift. Closing
+// the window terminates the program, as quitting it would.
+//
+// One front per process; it owns SDL's video subsystem while it lives.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/MainLoop.h"
+
+namespace sipo::sim {
+
+class Desktop;
+
+class WindowFront : public InputSource {
+  public:
+    // Opens the window; none, with `reason`, when there is no display (no
+    // DISPLAY or WAYLAND_DISPLAY, or SDL cannot open one).
+    static std::unique_ptr<WindowFront> open(Desktop& desktop, std::string& reason);
+    ~WindowFront() override;
+
+    bool pump(double deadline) override;
+    // Runs before each wait, for a caller that reports what changed.
+    std::function<void()> onPump;
+    // Frames drawn so far, for measuring that an idle front draws none.
+    long framesDrawn() const;
+
+    struct Impl;
+
+  private:
+    explicit WindowFront(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sipo::sim

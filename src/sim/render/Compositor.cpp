@@ -1,0 +1,593 @@
+#include "sim/render/Compositor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <numbers>
+
+#include "sim/AppMenus.h"
+#include "sim/Desktop.h"
+#include "sim/MenuTracker.h"
+#include "sim/SimEvents.h"
+#include "sim/SimStatusBar.h"
+#include "sim/SimWorkspace.h"
+#include "sim/WindowChrome.h"
+#include "sim/render/Renderer.h"
+
+namespace sipo::render {
+
+namespace {
+
+using sim::BarItem;
+using sim::WindowEntry;
+
+constexpr Rgba barInk{0, 0, 0, 0.85};
+constexpr Rgba menuInk{0, 0, 0, 0.85};
+constexpr Rgba disabledInk{0, 0, 0, 0.26};
+constexpr Rgba selection{0.04, 0.45, 0.96, 1};
+constexpr Rgba panelFill{0.965, 0.965, 0.97, 0.97};
+constexpr Rgba panelEdge{0, 0, 0, 0.16};
+
+// The front application's menus; Sipo itself has none, as it runs without
+// a Dock icon, so the Finder's stand there.
+constexpr const char* finderMenus[] = {"Finder",  "Ablage",  "Bearbeiten", "Darstellung",
+                                       "Gehe zu", "Fenster", "Hilfe"};
+
+void setSource(cairo_t* cr, Rgba c) {
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+}
+
+void roundedRect(cairo_t* cr, Rect r, double radius) {
+    radius = std::min({radius, r.width() / 2, r.height() / 2});
+    double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x1 - radius, y0 + radius, radius, -std::numbers::pi / 2, 0);
+    cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, std::numbers::pi / 2);
+    cairo_arc(cr, x0 + radius, y1 - radius, radius, std::numbers::pi / 2, std::numbers::pi);
+    cairo_arc(cr, x0 + radius, y0 + radius, radius, std::numbers::pi, 1.5 * std::numbers::pi);
+    cairo_close_path(cr);
+}
+
+// A soft shadow under a panel: a few widening, faint rounded rectangles,
+// which reads as a blur and costs only solid fills.
+void panelShadow(cairo_t* cr, Rect r, double radius) {
+    for (int i = 4; i >= 1; --i) {
+        double grow = i * 2.5;
+        Rect s(r.minX() - grow, r.minY() - grow + 4, r.width() + 2 * grow, r.height() + 2 * grow);
+        roundedRect(cr, s, radius + grow);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.045);
+        cairo_fill(cr);
+    }
+}
+
+void panel(cairo_t* cr, Rect r, double radius) {
+    panelShadow(cr, r, radius);
+    roundedRect(cr, r, radius);
+    setSource(cr, panelFill);
+    cairo_fill_preserve(cr);
+    setSource(cr, panelEdge);
+    cairo_set_line_width(cr, 0.5);
+    cairo_stroke(cr);
+}
+
+ui::TextStyle textStyle(double size, FontWeight weight = FontWeight::regular) {
+    ui::TextStyle s;
+    s.font = ui::Font::system(size, weight);
+    return s;
+}
+
+// A colour for an item drawn in colour: its hue from its symbol's name.
+Rgba hueOf(const std::string& name) {
+    double hue = double(std::hash<std::string>{}(name) % 360) / 60;
+    auto channel = [&](double n) {
+        double k = std::fmod(n + hue, 6);
+        return 0.85 - 0.65 * std::max(0.0, std::min({k, 4 - k, 1.0}));
+    };
+    return Rgba{channel(5), channel(3), channel(1), 1};
+}
+
+std::string keyEquivalentText(const MenuEntry& e) {
+    if (e.keyEquivalent.empty())
+        return {};
+    std::string s;
+    NSEventModifierFlags m = e.keyEquivalentModifierMask;
+    if (m & NSEventModifierFlagControl)
+        s += "⌃";
+    if (m & NSEventModifierFlagOption)
+        s += "⌥";
+    if (m & NSEventModifierFlagShift)
+        s += "⇧";
+    if (m & NSEventModifierFlagCommand)
+        s += "⌘";
+    std::string key = e.keyEquivalent;
+    if (key.size() == 1)
+        key[0] = char(std::toupper(static_cast<unsigned char>(key[0])));
+    return s + key;
+}
+
+// A text too long for its item loses words from the middle, as the clock
+// drops the date before the weekday and the time: "Fr. 9:41".
+std::string fittingText(const std::string& text, const ui::TextStyle& style, double width) {
+    if (measureText(text, style).width <= width)
+        return text;
+    auto first = text.find(' '), last = text.rfind(' ');
+    if (first == std::string::npos)
+        return text;
+    std::string shorter = text.substr(0, first) + text.substr(last);
+    if (measureText(shorter, style).width <= width)
+        return shorter;
+    return text.substr(last + 1);
+}
+
+}  // namespace
+
+struct Compositor::Impl {
+    explicit Impl(sim::Desktop& d) : desktop(d) {}
+    ~Impl() {
+        if (background)
+            cairo_surface_destroy(background);
+    }
+
+    sim::Desktop& desktop;
+    Rect screen;  // global frame of the primary screen
+    double barHeight = 0;
+    // The parts that stay while the screen does.
+    cairo_surface_t* background = nullptr;
+    double backgroundScale = 0;
+    Rect backgroundScreen;
+    double backgroundBar = 0;
+
+    // Global (y up) to picture points (y down).
+    Rect toPicture(Rect g) const {
+        return Rect(g.minX() - screen.minX(), screen.maxY() - g.maxY(), g.width(), g.height());
+    }
+    Point toPicture(Point g) const { return Point{g.x - screen.minX(), screen.maxY() - g.y}; }
+
+    void drawBackground(cairo_t* cr) const {
+        double w = screen.width(), h = screen.height();
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w * 0.45, h);
+        cairo_pattern_add_color_stop_rgb(g, 0, 0.11, 0.21, 0.47);
+        cairo_pattern_add_color_stop_rgb(g, 0.55, 0.42, 0.33, 0.66);
+        cairo_pattern_add_color_stop_rgb(g, 1, 0.96, 0.63, 0.50);
+        cairo_rectangle(cr, 0, 0, w, h);
+        cairo_set_source(cr, g);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        cairo_pattern_t* glow =
+            cairo_pattern_create_radial(w * 0.72, h * 0.30, 0, w * 0.72, h * 0.30, w * 0.55);
+        cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.88, 0.78, 0.35);
+        cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.88, 0.78, 0);
+        cairo_rectangle(cr, 0, 0, w, h);
+        cairo_set_source(cr, glow);
+        cairo_fill(cr);
+        cairo_pattern_destroy(glow);
+
+        // The menu bar: a light, translucent strip.
+        cairo_rectangle(cr, 0, 0, w, barHeight);
+        cairo_set_source_rgba(cr, 0.97, 0.97, 0.98, 0.78);
+        cairo_fill(cr);
+        cairo_rectangle(cr, 0, barHeight - 0.5, w, 0.5);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.08);
+        cairo_fill(cr);
+
+        double x = 20;
+        for (const char* title : finderMenus) {
+            bool bold = std::strcmp(title, "Finder") == 0;
+            auto style = textStyle(13, bold ? FontWeight::bold : FontWeight::regular);
+            Size size = measureText(title, style);
+            drawText(cr, title, style, Point{x, std::round((barHeight - size.height) / 2)}, barInk);
+            x += size.width + 20;
+        }
+    }
+
+    void paintBackground(cairo_t* cr, double scale) {
+        if (!background || backgroundScale != scale || backgroundScreen != screen ||
+            backgroundBar != barHeight) {
+            if (background)
+                cairo_surface_destroy(background);
+            int w = int(std::ceil(screen.width() * scale)),
+                h = int(std::ceil(screen.height() * scale));
+            background = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+            cairo_t* bg = cairo_create(background);
+            cairo_scale(bg, scale, scale);
+            drawBackground(bg);
+            cairo_destroy(bg);
+            backgroundScale = scale, backgroundScreen = screen, backgroundBar = barHeight;
+        }
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, background, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+
+    // The rounded highlight behind a pressed item or one whose menu is open.
+    void itemHighlight(cairo_t* cr, Rect r) const {
+        double h = std::min(r.height() - 4, 24.0);
+        roundedRect(cr, Rect(r.minX() + 1, r.midY() - h / 2, r.width() - 2, h), 5);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.12);
+        cairo_fill(cr);
+    }
+
+    void drawImageCentred(cairo_t* cr, const Image& image, Rect r, std::optional<Rgba> tint,
+                          const RenderOptions& options) const {
+        Size s = image.size();
+        Rect target(std::round(r.midX() - s.width / 2), std::round(r.midY() - s.height / 2),
+                    s.width, s.height);
+        drawImage(cr, image, target, tint, options);
+    }
+
+    void drawProgramItem(cairo_t* cr, const BarItem& bar, Rect r,
+                         const RenderOptions& options) const {
+        sim::SimStatusItem* item = desktop.simStatusBar().itemFor(bar);
+        if (!item)
+            return;
+        sim::SimButton& button = item->simButton();
+        if (button.isHighlighted())
+            itemHighlight(cr, r);
+        if (ImageRef image = button.image())
+            drawImageCentred(cr, *image, r, barInk, options);
+        // The button's subviews stand centred in it (the chevron is held
+        // there by its constraints).
+        for (const auto& sub : button.view().subviews()) {
+            auto* view = dynamic_cast<ImageView*>(sub.get());
+            if (!view || !view->image())
+                continue;
+            Rgba tint = view->contentTintColor
+                            ? view->contentTintColor->resolved(options.appearance)
+                            : barInk;
+            drawImageCentred(cr, *view->image(), r, tint, options);
+        }
+    }
+
+    void drawStatusItem(cairo_t* cr, const BarItem& bar, const RenderOptions& options) const {
+        Rect r = toPicture(*bar.frame);
+        if (r.maxX() <= 0 || r.minX() >= screen.width())
+            return;
+        if (bar.owner == sim::sipoPid) {
+            drawProgramItem(cr, bar, r, options);
+            return;
+        }
+        if (desktop.appMenus().isOpen(bar.owner, bar.appItemIndex))
+            itemHighlight(cr, r);
+        if (!bar.text.empty()) {
+            auto style = textStyle(13);
+            std::string text = fittingText(bar.text, style, r.width());
+            Size s = measureText(text, style);
+            drawText(cr, text, style,
+                     Point{std::round(r.midX() - s.width / 2), std::round(r.midY() - s.height / 2)},
+                     barInk);
+            return;
+        }
+        Rect box(r.midX() - 8, r.midY() - 8, 16, 16);
+        if (!bar.symbol.empty()) {
+            drawSymbol(cr, bar.symbol, FontWeight::regular, box,
+                       bar.colored ? hueOf(bar.symbol) : barInk);
+            return;
+        }
+        // An application that draws no symbol we know: its initial in a frame.
+        auto app = desktop.simWorkspace().app(bar.owner);
+        std::string name = app ? app->name.value_or(app->bundle.value_or("?")) : "?";
+        roundedRect(cr, Rect(box.minX() + 0.5, box.minY() + 0.5, 15, 15), 3.5);
+        setSource(cr, barInk);
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
+        std::string initial = name.substr(0, 1);
+        auto style = textStyle(10, FontWeight::bold);
+        Size s = measureText(initial, style);
+        drawText(cr, initial, style, Point{box.midX() - s.width / 2, box.midY() - s.height / 2},
+                 barInk);
+    }
+
+    struct Row {
+        std::string title;
+        std::string key;
+        bool enabled = true;
+        bool separator = false;
+    };
+
+    void drawMenu(cairo_t* cr, Rect frame, const std::vector<Row>& rows,
+                  std::optional<std::size_t> hovered) const {
+        panel(cr, frame, 7);
+        double y = frame.minY() + sim::MenuTracker::padding;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Row& row = rows[i];
+            if (row.separator) {
+                double h = sim::MenuTracker::separatorHeight;
+                cairo_rectangle(cr, frame.minX() + 10, std::round(y + h / 2) - 0.5,
+                                frame.width() - 20, 1);
+                cairo_set_source_rgba(cr, 0, 0, 0, 0.1);
+                cairo_fill(cr);
+                y += h;
+                continue;
+            }
+            double h = sim::MenuTracker::rowHeight;
+            bool selected = hovered == i && row.enabled;
+            if (selected) {
+                roundedRect(cr, Rect(frame.minX() + 5, y, frame.width() - 10, h), 4);
+                setSource(cr, selection);
+                cairo_fill(cr);
+            }
+            Rgba ink = selected ? Rgba{1, 1, 1, 1} : row.enabled ? menuInk : disabledInk;
+            auto style = textStyle(13);
+            Size s = measureText(row.title, style);
+            drawText(cr, row.title, style,
+                     Point{frame.minX() + 20, std::round(y + (h - s.height) / 2)}, ink);
+            if (!row.key.empty()) {
+                Size k = measureText(row.key, style);
+                Rgba keyInk = selected ? ink : row.enabled ? Rgba{0, 0, 0, 0.5} : disabledInk;
+                drawText(cr, row.key, style,
+                         Point{frame.maxX() - 14 - k.width, std::round(y + (h - k.height) / 2)},
+                         keyInk);
+            }
+            y += h;
+        }
+    }
+
+    void drawProgramMenu(cairo_t* cr, const WindowEntry& e) const {
+        const Menu* menu = desktop.menus().openMenu();
+        if (!menu)
+            return;
+        std::vector<Row> rows;
+        for (const auto& item : menu->items) {
+            rows.push_back(item.isSeparator
+                               ? Row{{}, {}, true, true}
+                               : Row{item.title, keyEquivalentText(item), item.enabled, false});
+        }
+        drawMenu(cr, toPicture(e.frame), rows,
+                 desktop.menus().entryAt(desktop.simEvents().mouseLocation()));
+    }
+
+    std::string appName(int pid) const {
+        auto app = desktop.simWorkspace().app(pid);
+        return app ? app->name.value_or(app->bundle.value_or("Programm")) : "Programm";
+    }
+
+    // Other applications' menus: what such a menu typically holds.
+    void drawApplicationMenu(cairo_t* cr, const WindowEntry& e) const {
+        std::string name = appName(e.owner);
+        std::vector<Row> rows{{name + " öffnen", {}, true, false},
+                              {"Einstellungen …", "⌘,", true, false},
+                              {{}, {}, true, true},
+                              {"Hilfe", {}, true, false},
+                              {name + " beenden", "⌘Q", true, false}};
+        Rect frame = toPicture(e.frame);
+        std::optional<std::size_t> hovered;
+        Point p = toPicture(desktop.simEvents().mouseLocation());
+        double y = frame.minY() + sim::MenuTracker::padding;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            double h =
+                rows[i].separator ? sim::MenuTracker::separatorHeight : sim::MenuTracker::rowHeight;
+            if (p.x >= frame.minX() && p.x < frame.maxX() && p.y >= y && p.y < y + h)
+                hovered = i;
+            y += h;
+        }
+        drawMenu(cr, frame, rows, hovered);
+    }
+
+    // Other applications' windows and popovers: a panel with their name and
+    // a few lines standing for their content.
+    void drawApplicationWindow(cairo_t* cr, const WindowEntry& e) const {
+        Rect r = toPicture(e.frame);
+        panel(cr, r, 10);
+        std::string name = e.name.empty() ? appName(e.owner) : e.name;
+        auto style = textStyle(13, FontWeight::semibold);
+        drawText(cr, name, style, Point{r.minX() + 16, r.minY() + 14}, menuInk);
+        double y = r.minY() + 44;
+        for (int i = 0; i < 4 && y + 10 < r.maxY() - 12; ++i, y += 22) {
+            double w = (r.width() - 32) * (i % 2 ? 0.62 : 0.85);
+            roundedRect(cr, Rect(r.minX() + 16, y, w, 9), 4.5);
+            cairo_set_source_rgba(cr, 0, 0, 0, 0.08);
+            cairo_fill(cr);
+        }
+    }
+
+    void drawProgramWindow(cairo_t* cr, Window& window, const RenderOptions& options) const {
+        Rect r = toPicture(window.frame());
+        bool titled = window.styleMask() & NSWindowStyleMaskTitled;
+        double radius = titled ? sim::windowCornerRadius : 0;
+        if (titled && window.hasShadow)
+            panelShadow(cr, r, radius);
+        cairo_save(cr);
+        if (titled)
+            roundedRect(cr, r, radius);
+        else
+            cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+        cairo_clip(cr);
+        if (window.opaque) {
+            setSource(cr, window.backgroundColor.resolved(options.appearance));
+            cairo_paint(cr);
+        }
+        if (auto content = window.contentView()) {
+            cairo_save(cr);
+            cairo_translate(cr, r.minX(), r.minY());
+            drawView(cr, *content, options);
+            cairo_restore(cr);
+        }
+        if (titled)
+            drawTitleBar(cr, window, r);
+        cairo_restore(cr);
+        if (titled) {
+            roundedRect(cr, r, radius);
+            cairo_set_source_rgba(cr, 0, 0, 0, 0.22);
+            cairo_set_line_width(cr, 0.5);
+            cairo_stroke(cr);
+        }
+    }
+
+    void drawTitleBar(cairo_t* cr, const Window& window, Rect r) const {
+        if (!window.titlebarAppearsTransparent) {
+            cairo_rectangle(cr, r.minX(), r.minY(), r.width(), sim::titleBarHeight);
+            cairo_set_source_rgba(cr, 0.91, 0.91, 0.92, 1);
+            cairo_fill(cr);
+        }
+        // Grey buttons while the window is not key, as the platform shows them.
+        bool key = window.isKeyWindow();
+        constexpr Rgba colours[] = {
+            {1.0, 0.37, 0.34, 1}, {1.0, 0.74, 0.18, 1}, {0.16, 0.78, 0.25, 1}};
+        for (int i = 0; i < 3; ++i) {
+            Point c = toPicture(sim::titleBarButtonCentre(window.frame(), i));
+            bool enabled = i == 0   ? bool(window.styleMask() & NSWindowStyleMaskClosable)
+                           : i == 1 ? bool(window.styleMask() & NSWindowStyleMaskMiniaturizable)
+                                    : bool(window.styleMask() & NSWindowStyleMaskResizable);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, c.x, c.y, sim::titleBarButtonRadius, 0, 2 * std::numbers::pi);
+            setSource(cr, key && enabled ? colours[i] : Rgba{0.8, 0.8, 0.8, 1});
+            cairo_fill_preserve(cr);
+            cairo_set_source_rgba(cr, 0, 0, 0, 0.12);
+            cairo_set_line_width(cr, 0.5);
+            cairo_stroke(cr);
+        }
+        if (window.titleVisibility == NSWindowTitleVisibility::visible && !window.title.empty()) {
+            auto style = textStyle(13, FontWeight::semibold);
+            Size s = measureText(window.title, style);
+            drawText(cr, window.title, style,
+                     Point{r.midX() - s.width / 2, r.minY() + (sim::titleBarHeight - s.height) / 2},
+                     Rgba{0, 0, 0, key ? 0.85 : 0.4});
+        }
+    }
+
+    void drawHousing(cairo_t* cr) const {
+        const auto& housing = desktop.preset().housing;
+        if (!housing)
+            return;
+        double x0 = housing->first - screen.minX(), x1 = housing->second - screen.minX();
+        double radius = 9;
+        cairo_new_path(cr);
+        cairo_move_to(cr, x0 - 1, -1);
+        cairo_line_to(cr, x1 + 1, -1);
+        cairo_line_to(cr, x1, barHeight - radius);
+        cairo_arc(cr, x1 - radius, barHeight - radius, radius, 0, std::numbers::pi / 2);
+        cairo_arc(cr, x0 + radius, barHeight - radius, radius, std::numbers::pi / 2,
+                  std::numbers::pi);
+        cairo_close_path(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_fill(cr);
+    }
+
+    void drawPointer(cairo_t* cr) const {
+        Point p = toPicture(desktop.simEvents().mouseLocation());
+        static constexpr double arrow[][2] = {{0, 0},      {0, 17},     {4, 13.2}, {6.8, 19.6},
+                                              {9.4, 18.6}, {6.7, 12.3}, {12, 12.3}};
+        cairo_new_path(cr);
+        for (const auto& a : arrow)
+            cairo_line_to(cr, p.x + a[0], p.y + a[1]);
+        cairo_close_path(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_set_line_width(cr, 1.2);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cr);
+    }
+
+    void draw(cairo_t* cr, const CompositorOptions& o) {
+        screen = desktop.primaryScreen().frame;
+        barHeight = desktop.menuBar().height();
+        RenderOptions options{o.scale, desktop.appearance};
+        paintBackground(cr, o.scale);
+        auto windows = desktop.windowList().onScreen();
+        // Back to front.
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            const WindowEntry& e = *it;
+            switch (e.kind) {
+                case WindowEntry::Kind::menuBar:
+                    break;
+                case WindowEntry::Kind::statusItem:
+                    if (e.barItem && e.barItem->frame && e.barItem->visible)
+                        drawStatusItem(cr, *e.barItem, options);
+                    break;
+                case WindowEntry::Kind::menu:
+                    if (e.owner == sim::sipoPid)
+                        drawProgramMenu(cr, e);
+                    else
+                        drawApplicationMenu(cr, e);
+                    break;
+                case WindowEntry::Kind::application:
+                    drawApplicationWindow(cr, e);
+                    break;
+                case WindowEntry::Kind::program:
+                    if (e.window)
+                        drawProgramWindow(cr, *e.window, options);
+                    break;
+            }
+        }
+        // Nothing draws over the camera: the housing is not part of the screen.
+        drawHousing(cr);
+        if (o.pointer)
+            drawPointer(cr);
+    }
+};
+
+Compositor::Compositor(sim::Desktop& desktop) : impl_(std::make_unique<Impl>(desktop)) {}
+
+Compositor::~Compositor() = default;
+
+void Compositor::draw(cairo_t* cr, const CompositorOptions& options) {
+    impl_->draw(cr, options);
+}
+
+namespace {
+
+cairo_surface_t* renderSurface(Compositor& compositor, const sim::Desktop& desktop, double scale,
+                               bool pointer) {
+    Rect screen = desktop.primaryScreen().frame;
+    int w = int(std::ceil(screen.width() * scale)), h = int(std::ceil(screen.height() * scale));
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, scale, scale);
+    compositor.draw(cr, CompositorOptions{scale, pointer});
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return s;
+}
+
+}  // namespace
+
+Bitmap Compositor::render(double scale, bool pointer) {
+    cairo_surface_t* s = renderSurface(*this, impl_->desktop, scale, pointer);
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    int stride = cairo_image_surface_get_stride(s);
+    Bitmap b(w, h);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(b.at(0, y), d + std::size_t(y) * std::size_t(stride), std::size_t(w) * 4);
+    cairo_surface_destroy(s);
+    return b;
+}
+
+bool Compositor::writePng(const std::string& path, std::string& reason) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty())
+        fs::create_directories(parent, ec);
+    double scale = impl_->desktop.primaryScreen().backingScaleFactor;
+    cairo_surface_t* s = renderSurface(*this, impl_->desktop, scale, false);
+    cairo_status_t status = cairo_surface_write_to_png(s, path.c_str());
+    cairo_surface_destroy(s);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        reason = "the picture cannot be written to " + path + ": " + cairo_status_to_string(status);
+        return false;
+    }
+    return true;
+}
+
+bool Compositor::isAnimating() const {
+    std::function<bool(const View&)> animating = [&](const View& v) {
+        if (v.isAnimating())
+            return true;
+        return std::any_of(v.subviews().begin(), v.subviews().end(),
+                           [&](const auto& s) { return animating(*s); });
+    };
+    for (Window* w : impl_->desktop.windowList().programWindows()) {
+        if (auto content = w->contentView(); content && animating(*content))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace sipo::render
