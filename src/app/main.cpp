@@ -18,6 +18,7 @@
 #include "app/AppDelegate.h"
 #include "items/Items.h"
 #include "platform/Platform.h"
+#include "platform/ui/HostingView.h"
 #include "sim/Desktop.h"
 #include "sim/SampleApps.h"
 #include "sim/SimApplication.h"
@@ -67,9 +68,53 @@ json describeProgram() {
     d["timers"] = {{"collapse", secondsUntil(bar.timer)},
                    {"drawer", secondsUntil(bar.drawerTimer)},
                    {"pack", secondsUntil(bar.packTimer)}};
+    auto& desktop = dynamic_cast<sim::Desktop&>(platform());
     d["drawer"] = nullptr;
+    Drawer& drawer = *bar.drawer;
+    if (drawer.hasPanel() && drawer.panel()->isVisible()) {
+        json ids = json::array();
+        for (const MenuItem& item : drawer.model->items.peek())
+            ids.push_back(item.id);
+        const auto& hovered = drawer.model->hovered.peek();
+        d["drawer"] = {
+            {"shown", drawer.model->shown.peek()},
+            {"frame", sim::jsonFromRect(desktop.toWindowServer(drawer.panel()->frame()))},
+            {"items", ids},
+            {"hovered", hovered ? json(*hovered) : json(nullptr)}};
+    }
     d["cover"] = nullptr;
+    if (auto& panel = bar.cover->panel) {
+        d["cover"] = {{"up", panel->isVisible()},
+                      {"frame", sim::jsonFromRect(desktop.toWindowServer(panel->frame()))}};
+    }
     return d;
+}
+
+// The middle of the item's button in the open drawer, global coordinates.
+std::optional<std::pair<double, double>> drawerItemCentre(const std::string& id) {
+    auto delegate = programDelegate();
+    if (!delegate || !delegate->bar)
+        return std::nullopt;
+    Drawer& drawer = *delegate->bar->drawer;
+    if (!drawer.model->shown.peek() || !drawer.hasPanel() || !drawer.panel()->isVisible())
+        return std::nullopt;
+    const ui::SceneNode* button = drawer.hostingView().scene().find(id);
+    if (!button)
+        return std::nullopt;
+    // The host's scene runs from the panel's top left, y downwards.
+    Rect panel = drawer.panel()->frame();
+    return std::pair{panel.minX() + button->visualFrame.midX(),
+                     panel.maxY() - button->visualFrame.midY()};
+}
+
+std::optional<std::pair<double, double>> coverCentre() {
+    auto delegate = programDelegate();
+    if (!delegate || !delegate->bar)
+        return std::nullopt;
+    auto& panel = delegate->bar->cover->panel;
+    if (!panel || !panel->isVisible())
+        return std::nullopt;
+    return std::pair{panel->frame().midX(), panel->frame().midY()};
 }
 
 json discoverItems() {
@@ -93,6 +138,8 @@ sim::ScriptProgram program() {
         render::Compositor compositor(dynamic_cast<sim::Desktop&>(platform()));
         return compositor.writePng(file, reason);
     };
+    p.drawerItemCentre = drawerItemCentre;
+    p.coverCentre = coverCentre;
     return p;
 }
 

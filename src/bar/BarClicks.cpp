@@ -26,7 +26,7 @@ void Bar::toggleClicked() {
         showMenu();
         return;
     }
-    if (drawer->model->shown) {
+    if (drawer->model->shown.get()) {
         drawer->hide();
         return;
     }

@@ -65,7 +65,7 @@ void Bar::timerFired() {
 }
 
 void Bar::clickedElsewhere() {
-    if (drawer->model->shown && !mouseInMenuBar())
+    if (drawer->model->shown.get() && !mouseInMenuBar())
         drawer->hide();
     if (state != State::collapsed && Settings::clickAway() && !holdOpen() && !mouseInMenuBar() &&
         !popupOpen() && !clickInFloatingWindow()) {

@@ -2,6 +2,7 @@
 // drawer under the chevron, hiding it after a while, and opening the real item
 // the user picks in it.
 #include <cmath>
+#include <set>
 
 #include "app/Settings.h"
 #include "bar/Bar.h"
@@ -23,6 +24,40 @@ Array onScreenWindows() {
 
 // A status item's window: on the status level and no taller than the bar.
 constexpr double barSizedHeight = 40;
+// While the pointer rests on the card, the drawer looks again this much later.
+constexpr double cardRetry = 2.0;
+constexpr int readyChecks = 20;
+constexpr double readyInterval = 0.05;
+// Time for the item's menu to come up before the bar looks at folding again.
+constexpr double pickCollapseDelay = 1.5;
+
+bool movedOnScreen(const MenuItem& item) {
+    std::optional<Rect> now = Items::frame(item.element);
+    return now && now->minX() >= 0 && now->minX() != item.frame.minX();
+}
+
+// Waits until the unfolded bar has brought the item on screen (it then
+// stands somewhere else than where the drawer saw it), or about a second at
+// most, then opens it. Its own task, so a second pick runs beside it.
+Task pressWhenOnScreen(std::weak_ptr<Bar> weak, MenuItem item, bool rightClick) {
+    for (int check = 0; check < readyChecks; ++check) {
+        if (movedOnScreen(item))
+            break;
+        bool slept = co_await sleep(readyInterval);
+        (void)slept;  // cut short counts as done
+    }
+    Accessibility& ax = platform().accessibility();
+    if (rightClick) {
+        AXError result = ax.AXUIElementPerformAction(item.element, "AXShowMenu");
+        // Only an item that cannot show a menu this way is pressed instead.
+        if (result == kAXErrorFailure || result == kAXErrorActionUnsupported)
+            ax.AXUIElementPerformAction(item.element, "AXPress");
+    } else {
+        ax.AXUIElementPerformAction(item.element, "AXPress");
+    }
+    if (auto bar = weak.lock())
+        bar->scheduleCollapse(pickCollapseDelay);
+}
 
 }  // namespace
 
@@ -40,14 +75,61 @@ std::vector<MenuItem> Bar::hiddenItems(bool all) const {
     return hidden;
 }
 
-void Bar::openDrawer(bool) {
-    // The drawer's panel and view come with the drawer itself; until then a
-    // click on the folded chevron opens nothing.
+void Bar::openDrawer(bool all) {
+    StatusBarButton* button = toggle->button();
+    StatusItemWindow* window = button ? button->window() : nullptr;
+    if (!window)
+        return;
+    std::optional<Screen> screen = window->screen();
+    if (!screen)
+        screen = platform().screens().mainScreen();
+    if (!screen)
+        return;
+    drawer->show(hiddenItems(all), window->frame(), *screen);
+    scheduleDrawerHide();
+    // Not kept: the peek ends by itself when the drawer closes.
+    startPeek(weak_from_this(), all ? State::all : State::expanded, *screen);
 }
 
-void Bar::scheduleDrawerHide(std::optional<double>) {}
+void Bar::scheduleDrawerHide(std::optional<double> seconds) {
+    if (drawerTimer)
+        drawerTimer->invalidate();
+    double s = seconds.value_or(double(Settings::delay()));
+    if (!(s > 0))
+        return;
+    std::weak_ptr<Bar> weak = weak_from_this();
+    drawerTimer = platform().loop().scheduledTimer(s, false, [weak](Timer&) {
+        auto bar = weak.lock();
+        if (!bar || !bar->drawer->model->shown.get())
+            return;
+        // The card, not its transparent margin, keeps the drawer open.
+        Rect card = CGRectInset(bar->drawer->panel()->frame(), Drawer::margin, Drawer::margin);
+        if (NSMouseInRect(platform().events().mouseLocation(), card, false)) {
+            bar->scheduleDrawerHide(cardRetry);
+        } else {
+            bar->drawer->hide();
+        }
+    });
+}
 
-void Bar::pick(const MenuItem&, bool) {}
+void Bar::pick(const MenuItem& item, bool rightClick) {
+    State target = State::expanded;
+    if (Settings::deepEnabled()) {
+        // Unfolded without the always-hidden area, an item left of the
+        // dashed separator would stay off screen.
+        if (minX(deep, -infinity) > item.frame.minX())
+            target = State::all;
+    }
+    std::set<std::int64_t> before;
+    for (const Value& entry : onScreenWindows()) {
+        if (auto number = entry[kCGWindowNumber].asInteger())
+            before.insert(*number);
+    }
+    pickSnapshot = std::move(before);
+    set(target);
+    drawer->hide();
+    pressWhenOnScreen(weak_from_this(), item, rightClick);
+}
 
 bool Bar::pickPopupOpen() const {
     if (!pickSnapshot)

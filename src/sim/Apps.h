@@ -3,11 +3,13 @@
 // menu bar with what the accessibility interface tells about them.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/Accessibility.h"
 #include "platform/Image.h"
 #include "platform/Value.h"
 #include "platform/Workspace.h"
@@ -29,6 +31,8 @@ struct AppItem {
     bool colored = false;
     enum class MenuKind { popup, popover, none } menu = MenuKind::popup;
     std::vector<std::string> actions{"AXPress", "AXShowMenu"};
+    // Actions the item supports but fails, with the error they answer.
+    std::map<std::string, AXError> failing;
     // Its place in the menu bar; none for a child of zero width.
     std::shared_ptr<BarItem> bar;
 };

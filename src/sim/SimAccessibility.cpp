@@ -217,6 +217,8 @@ AXError SimAccessibility::AXUIElementPerformAction(const AXUIElementRef& element
     const AppItem& appItem = app->items[std::size_t(item->index)];
     if (std::find(appItem.actions.begin(), appItem.actions.end(), action) == appItem.actions.end())
         return kAXErrorActionUnsupported;
+    if (auto failure = appItem.failing.find(action); failure != appItem.failing.end())
+        return failure->second;
     actions.push_back({itemId(*app, item->index), action});
     if (action == "AXPress" || action == "AXShowMenu")
         desktop_.appMenus().open(*app, item->index);

@@ -56,10 +56,18 @@ Event SimEvents::makeEvent(NSEventType type, Point global, NSEventModifierFlags 
 void SimEvents::mouseMoved(Point global) {
     pointer_ = global;
     lastMouseMove_ = desktop_.loop().now();
-    if (auto w = desktop_.windowList().windowAt(global);
-        w && w->kind == WindowEntry::Kind::program) {
-        w->window->sendEvent(makeEvent(NSEventType::mouseMoved, global, flags_, &*w));
+    auto w = desktop_.windowList().windowAt(global);
+    bool overProgram = w && w->kind == WindowEntry::Kind::program;
+    int now = overProgram ? w->number : 0;
+    if (hovered_ && hovered_ != now) {
+        for (Window* left : desktop_.windowList().programWindowsAll()) {
+            if (left->windowNumber() == hovered_)
+                left->sendEvent(makeEvent(NSEventType::mouseExited, global, flags_, nullptr));
+        }
     }
+    hovered_ = now;
+    if (overProgram)
+        w->window->sendEvent(makeEvent(NSEventType::mouseMoved, global, flags_, &*w));
     desktop_.changed();
 }
 
@@ -117,6 +125,10 @@ void SimEvents::mouseDown(Point global, Button button, NSEventModifierFlags flag
         return;
     }
     if (w && w->kind == WindowEntry::Kind::program) {
+        // Another application's open menu or popover ends on a click in
+        // one of Sipo's windows too; the global monitors hear nothing of it.
+        if (onApplicationClick)
+            onApplicationClick(global);
         Window& window = *w->window;
         if (window.styleMask() & NSWindowStyleMaskTitled) {
             // A click in a titled window brings its application forward and

@@ -51,7 +51,8 @@ class SimEvents : public Events {
     std::size_t monitorCount() const { return monitors_.size(); }
     // Another application's menu bar item was pressed (left or right).
     std::function<void(BarItem&, Button)> onApplicationItemPressed;
-    // A mouse-down went to another application (not a status item).
+    // A mouse-down anywhere but on a status item, Sipo's own windows
+    // included: what other applications have open closes.
     std::function<void(Point)> onApplicationClick;
 
   private:
@@ -74,6 +75,9 @@ class SimEvents : public Events {
     std::shared_ptr<BarItem> dragging_;
     // The program window whose close button took the last mouse-down.
     int closing_ = 0;
+    // The number of the program window the pointer is over, 0 for none: it
+    // is told when the pointer leaves it.
+    int hovered_ = 0;
 };
 
 }  // namespace sipo::sim
