@@ -1130,3 +1130,6 @@ int unknownGlyphCount(const std::vector<ui::TextRun>& runs, const ui::TextStyle&
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
