@@ -133,7 +133,7 @@ Rgba hueOf(const std::string& name) {
     double hue = double(std::hash<std::string>{}(name) % 360) / 60;
     auto channel = [&](double n) {
         double k = std::fmod(n + hue, 6);
-        return 0.85 - 0.65 * std::max(0.0, std::min({k, 4 - k, 1.0}));
+        return 0.8 - 0.68 * std::max(0.0, std::min({k, 4 - k, 1.0}));
     };
     return Rgba{channel(5), channel(3), channel(1), 1};
 }
