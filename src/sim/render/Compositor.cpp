@@ -416,11 +416,11 @@ struct Compositor::Impl {
     // Other applications' menus: what such a menu typically holds.
     void drawApplicationMenu(cairo_t* cr, const WindowEntry& e) const {
         std::string name = appName(e.owner);
-        std::vector<Row> rows{{name + " öffnen", {}, true, false},
-                              {"Einstellungen …", "⌘,", true, false},
-                              {{}, {}, true, true},
-                              {"Hilfe", {}, true, false},
-                              {name + " beenden", "⌘Q", true, false}};
+        std::vector<Row> rows{
+            {"Über " + name, {}, true, false},     {{}, {}, true, true},
+            {name + " öffnen", {}, true, false},   {"Einstellungen …", "⌘,", true, false},
+            {"Pausieren", {}, true, false},        {"Hilfe", {}, false, false},
+            {name + " beenden", "⌘Q", true, false}};
         Rect frame = toPicture(e.frame);
         std::optional<std::size_t> hovered;
         Point p = toPicture(desktop.simEvents().mouseLocation());
