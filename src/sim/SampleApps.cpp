@@ -15,6 +15,7 @@ struct SampleItem {
 };
 
 struct SampleApp {
+    bool right;  // next to the system's items, right of Sipo's
     const char* bundle;
     const char* name;
     std::vector<SampleItem> items;
@@ -24,41 +25,57 @@ struct SampleApp {
 
 void addSampleApps(Desktop& desktop) {
     using Kind = AppItem::MenuKind;
-    // In launch order; each application's items come in at the left end,
-    // so the last ones launched stand furthest left, near the housing.
+    // In launch order. The system's own kind stand at the right end, where
+    // folding leaves them; every other application's items come in at the
+    // left end, so the last ones launched stand furthest left, behind the
+    // housing and beyond.
     const std::vector<SampleApp> apps{
-        {"com.apple.wifi", "WLAN", {{"WLAN", "wifi", false, Kind::popover}}},
-        {"com.apple.battery",
+        {true, "com.apple.wifi", "WLAN", {{"WLAN", "wifi", false, Kind::popover}}},
+        {true,
+         "com.apple.battery",
          "Batterie",
          {{"Batterie", "battery.100percent", false, Kind::popover}}},
-        {"com.apple.bluetooth", "Bluetooth", {{"Bluetooth", "bluetooth", false, Kind::popover}}},
-        {"com.apple.sound", "Ton", {{"Ton", "speaker.wave.2.fill", false, Kind::popover}}},
-        {"de.wetterwarte.app", "Wetterwarte", {{"Wetter", "cloud.sun.fill", true, Kind::popover}}},
-        {"de.fokus.timer", "Fokus", {{"Fokus-Timer", "timer"}}},
-        {"de.diktat.app", "Diktat", {{"Mikrofon", "mic.fill", true}}},
-        {"de.wolke.sync", "Wolkensync", {{"Synchronisierung", "cloud.fill"}}},
-        {"de.tresor.app", "Tresor", {{"Tresor", "lock.fill"}, {"Schlüssel", "key.fill"}}},
-        {"de.werkbank.monitor",
+        {true,
+         "com.apple.bluetooth",
+         "Bluetooth",
+         {{"Bluetooth", "bluetooth", false, Kind::popover}}},
+        {true, "com.apple.sound", "Ton", {{"Ton", "speaker.wave.2.fill", false, Kind::popover}}},
+        {false,
+         "de.wetterwarte.app",
+         "Wetterwarte",
+         {{"Wetter", "cloud.sun.fill", true, Kind::popover}}},
+        {false, "de.fokus.timer", "Fokus", {{"Fokus-Timer", "timer"}}},
+        {false, "de.diktat.app", "Diktat", {{"Mikrofon", "mic.fill", true}}},
+        {false, "de.wolke.sync", "Wolkensync", {{"Synchronisierung", "cloud.fill"}}},
+        {false, "de.tresor.app", "Tresor", {{"Tresor", "lock.fill"}, {"Schlüssel", "key.fill"}}},
+        {false,
+         "de.werkbank.monitor",
          "Werkbank",
          {{"Prozessor", "cpu", false, Kind::popover},
           {"Speicher", "memorychip"},
           {"Temperatur", "thermometer"}}},
-        {"de.notizblock.app", "Notizblock", {{"Notizen", "pencil"}, {"Ablage", "paperclip"}}},
-        {"de.kalender.mini", "Kalender", {{"Termine", "calendar", false, Kind::popover}}},
-        {"de.musik.leiste",
+        {false,
+         "de.notizblock.app",
+         "Notizblock",
+         {{"Notizen", "pencil"}, {"Ablage", "paperclip"}}},
+        {false, "de.kalender.mini", "Kalender", {{"Termine", "calendar", false, Kind::popover}}},
+        {false,
+         "de.musik.leiste",
          "Musikleiste",
          {{"Musik", "music.note", true}, {"Kopfhörer", "headphones"}}},
-        {"de.vpn.schild", "Schild VPN", {{"VPN", "shield.fill", true}}},
-        {"de.hell.dunkel", "Hell-Dunkel", {{"Erscheinungsbild", "moon.fill"}}},
-        {"de.ablage.box",
+        {false, "de.vpn.schild", "Schild VPN", {{"VPN", "shield.fill", true}}},
+        {false, "de.hell.dunkel", "Hell-Dunkel", {{"Erscheinungsbild", "moon.fill"}}},
+        {false,
+         "de.ablage.box",
          "Ablagebox",
          {{"Ablagebox", "folder.fill"}, {"Teilen", "square.and.arrow.up"}}},
-        {"de.glocke.app", "Glocke", {{"Mitteilungen", "bell.fill"}}},
-        {"de.blitz.start",
+        {false, "de.glocke.app", "Glocke", {{"Mitteilungen", "bell.fill"}}},
+        {false,
+         "de.blitz.start",
          "Blitzstart",
          {{"Blitzstart", "bolt.fill", true}, {"Suche", "magnifyingglass"}}},
-        {"de.farbe.pipette", "Pipette", {{"Farbe", "paintbrush.fill", true}}},
-        {"de.globus.zeit", "Weltzeit", {{"Weltzeit", "globe"}}},
+        {false, "de.farbe.pipette", "Pipette", {{"Farbe", "paintbrush.fill", true}}},
+        {false, "de.globus.zeit", "Weltzeit", {{"Weltzeit", "globe"}}},
     };
     for (const auto& sample : apps) {
         App app;
@@ -74,7 +91,8 @@ void addSampleApps(Desktop& desktop) {
             item.width = 30;
             app.items.push_back(std::move(item));
         }
-        desktop.simWorkspace().launch(std::move(app), MenuBar::Placement::left);
+        desktop.simWorkspace().launch(
+            std::move(app), sample.right ? MenuBar::Placement::right : MenuBar::Placement::left);
     }
 }
 

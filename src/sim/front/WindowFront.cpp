@@ -74,7 +74,7 @@ struct WindowFront::Impl {
         desktop.onChange = nullptr;
         if (window)
             SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
     }
 
     Desktop& desktop;
@@ -203,6 +203,9 @@ std::unique_ptr<WindowFront> WindowFront::open(Desktop& desktop, std::string& re
         reason = "weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt";
         return nullptr;
     }
+    // The picture is drawn in software straight into the window's surface;
+    // an accelerated framebuffer would only add a GL context and its threads.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         reason = std::string("SDL kann keinen Bildschirm öffnen: ") + SDL_GetError();
         return nullptr;
@@ -217,7 +220,7 @@ std::unique_ptr<WindowFront> WindowFront::open(Desktop& desktop, std::string& re
                                           SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     if (!window) {
         reason = std::string("SDL kann kein Fenster öffnen: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
         return nullptr;
     }
     auto impl = std::make_unique<Impl>(desktop);

@@ -52,13 +52,63 @@ void roundedRect(cairo_t* cr, Rect r, double radius) {
 
 // A soft shadow under a panel: a few widening, faint rounded rectangles,
 // which reads as a blur and costs only solid fills.
+// Runs `draw` under rectangular clips that together cover the edge of `r`
+// out to `reach` and in to the corners: what is drawn along a large panel's
+// edge then costs the edge's pixels, not the panel's whole area.
+template <typename Draw>
+void alongEdges(cairo_t* cr, Rect r, double radius, double reach, Draw draw) {
+    double inner = radius + 1;
+    const Rect bands[] = {
+        Rect(r.minX() - reach, r.minY() - reach, r.width() + 2 * reach, reach + inner),
+        Rect(r.minX() - reach, r.maxY() - inner, r.width() + 2 * reach, reach + inner),
+        Rect(r.minX() - reach, r.minY() + inner, reach + inner, r.height() - 2 * inner),
+        Rect(r.maxX() - inner, r.minY() + inner, reach + inner, r.height() - 2 * inner),
+    };
+    for (const Rect& band : bands) {
+        if (band.isEmpty())
+            continue;
+        cairo_save(cr);
+        cairo_rectangle(cr, band.minX(), band.minY(), band.width(), band.height());
+        cairo_clip(cr);
+        draw();
+        cairo_restore(cr);
+    }
+}
+
+// Only the ring outside the panel is drawn: the panel covers the rest.
 void panelShadow(cairo_t* cr, Rect r, double radius) {
-    for (int i = 4; i >= 1; --i) {
-        double grow = i * 2.5;
-        Rect s(r.minX() - grow, r.minY() - grow + 4, r.width() + 2 * grow, r.height() + 2 * grow);
-        roundedRect(cr, s, radius + grow);
-        cairo_set_source_rgba(cr, 0, 0, 0, 0.045);
+    alongEdges(cr, r, radius, 4 * 2.5 + 4, [&] {
+        for (int i = 4; i >= 1; --i) {
+            double grow = i * 2.5;
+            Rect s(r.minX() - grow, r.minY() - grow + 4, r.width() + 2 * grow,
+                   r.height() + 2 * grow);
+            roundedRect(cr, s, radius + grow);
+            cairo_set_source_rgba(cr, 0, 0, 0, 0.045);
+            cairo_fill(cr);
+        }
+    });
+}
+
+// A large rounded rectangle: its middle as a plain rectangle, which is
+// filled at the speed of memory, and only the bands with the corners as a
+// curved shape.
+void fillRounded(cairo_t* cr, Rect r, double radius, Rgba colour) {
+    setSource(cr, colour);
+    double band = std::ceil(radius);
+    if (r.height() <= 2 * band || colour.alpha < 1) {
+        roundedRect(cr, r, radius);
         cairo_fill(cr);
+        return;
+    }
+    cairo_rectangle(cr, r.minX(), r.minY() + band, r.width(), r.height() - 2 * band);
+    cairo_fill(cr);
+    for (double y : {r.minY(), r.maxY() - band}) {
+        cairo_save(cr);
+        cairo_rectangle(cr, r.minX(), y, r.width(), band);
+        cairo_clip(cr);
+        roundedRect(cr, r, radius);
+        cairo_fill(cr);
+        cairo_restore(cr);
     }
 }
 
@@ -83,7 +133,7 @@ Rgba hueOf(const std::string& name) {
     double hue = double(std::hash<std::string>{}(name) % 360) / 60;
     auto channel = [&](double n) {
         double k = std::fmod(n + hue, 6);
-        return 0.85 - 0.65 * std::max(0.0, std::min({k, 4 - k, 1.0}));
+        return 0.8 - 0.68 * std::max(0.0, std::min({k, 4 - k, 1.0}));
     };
     return Rgba{channel(5), channel(3), channel(1), 1};
 }
@@ -138,6 +188,7 @@ struct Compositor::Impl {
     double backgroundScale = 0;
     Rect backgroundScreen;
     double backgroundBar = 0;
+    cairo_format_t backgroundFormat = CAIRO_FORMAT_ARGB32;
 
     // Global (y up) to picture points (y down).
     Rect toPicture(Rect g) const {
@@ -183,13 +234,22 @@ struct Compositor::Impl {
     }
 
     void paintBackground(cairo_t* cr, double scale) {
+        cairo_surface_t* current = cairo_get_target(cr);
+        bool sameFormat = cairo_surface_get_type(current) != CAIRO_SURFACE_TYPE_IMAGE ||
+                          cairo_image_surface_get_format(current) == backgroundFormat;
         if (!background || backgroundScale != scale || backgroundScreen != screen ||
-            backgroundBar != barHeight) {
+            backgroundBar != barHeight || !sameFormat) {
             if (background)
                 cairo_surface_destroy(background);
             int w = int(std::ceil(screen.width() * scale)),
                 h = int(std::ceil(screen.height() * scale));
-            background = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+            // In the target's own format, so that painting it is a plain copy.
+            cairo_surface_t* target = cairo_get_target(cr);
+            cairo_format_t format = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE
+                                        ? cairo_image_surface_get_format(target)
+                                        : CAIRO_FORMAT_ARGB32;
+            background = cairo_image_surface_create(format, w, h);
+            backgroundFormat = format;
             cairo_t* bg = cairo_create(background);
             cairo_scale(bg, scale, scale);
             drawBackground(bg);
@@ -217,7 +277,14 @@ struct Compositor::Impl {
         Size s = image.size();
         Rect target(std::round(r.midX() - s.width / 2), std::round(r.midY() - s.height / 2),
                     s.width, s.height);
+        // A template image is drawn through an offscreen group as large as
+        // the clip: kept to the image, it costs its own pixels, not the screen's.
+        cairo_save(cr);
+        cairo_rectangle(cr, target.minX() - 1, target.minY() - 1, target.width() + 2,
+                        target.height() + 2);
+        cairo_clip(cr);
         drawImage(cr, image, target, tint, options);
+        cairo_restore(cr);
     }
 
     void drawProgramItem(cairo_t* cr, const BarItem& bar, Rect r,
@@ -349,11 +416,11 @@ struct Compositor::Impl {
     // Other applications' menus: what such a menu typically holds.
     void drawApplicationMenu(cairo_t* cr, const WindowEntry& e) const {
         std::string name = appName(e.owner);
-        std::vector<Row> rows{{name + " öffnen", {}, true, false},
-                              {"Einstellungen …", "⌘,", true, false},
-                              {{}, {}, true, true},
-                              {"Hilfe", {}, true, false},
-                              {name + " beenden", "⌘Q", true, false}};
+        std::vector<Row> rows{
+            {"Über " + name, {}, true, false},     {{}, {}, true, true},
+            {name + " öffnen", {}, true, false},   {"Einstellungen …", "⌘,", true, false},
+            {"Pausieren", {}, true, false},        {"Hilfe", {}, false, false},
+            {name + " beenden", "⌘Q", true, false}};
         Rect frame = toPicture(e.frame);
         std::optional<std::size_t> hovered;
         Point p = toPicture(desktop.simEvents().mouseLocation());
@@ -391,16 +458,13 @@ struct Compositor::Impl {
         double radius = titled ? sim::windowCornerRadius : 0;
         if (titled && window.hasShadow)
             panelShadow(cr, r, radius);
+        if (window.opaque)
+            fillRounded(cr, r, radius, window.backgroundColor.resolved(options.appearance));
+        // A rectangular clip: a rounded one would make every drawing inside
+        // go through a mask as large as the screen.
         cairo_save(cr);
-        if (titled)
-            roundedRect(cr, r, radius);
-        else
-            cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+        cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
         cairo_clip(cr);
-        if (window.opaque) {
-            setSource(cr, window.backgroundColor.resolved(options.appearance));
-            cairo_paint(cr);
-        }
         if (auto content = window.contentView()) {
             cairo_save(cr);
             cairo_translate(cr, r.minX(), r.minY());
@@ -411,10 +475,12 @@ struct Compositor::Impl {
             drawTitleBar(cr, window, r);
         cairo_restore(cr);
         if (titled) {
-            roundedRect(cr, r, radius);
-            cairo_set_source_rgba(cr, 0, 0, 0, 0.22);
-            cairo_set_line_width(cr, 0.5);
-            cairo_stroke(cr);
+            alongEdges(cr, r, radius, 1, [&] {
+                roundedRect(cr, r, radius);
+                cairo_set_source_rgba(cr, 0, 0, 0, 0.22);
+                cairo_set_line_width(cr, 0.5);
+                cairo_stroke(cr);
+            });
         }
     }
 

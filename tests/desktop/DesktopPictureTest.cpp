@@ -1,0 +1,248 @@
+// The desktop's picture against its model: what folding, the camera housing,
+// the open menu and the settings window look like, and that the hands of
+// the window front (clicks on what is drawn, keys) reach what they point at.
+
+#include <filesystem>
+#include <fstream>
+
+#include "sim/AppMenus.h"
+#include "sim/WindowChrome.h"
+#include "sim/render/Compositor.h"
+#include "sim/render/Renderer.h"
+#include "support/SipoTest.h"
+
+namespace sipo::testing {
+namespace {
+
+using Button = sim::SimEvents::Button;
+
+// The darkest pixel in a rectangle of the picture (points, y down), as
+// luminance 0..1: a dark symbol on the light bar shows as a low value.
+double darkest(const Bitmap& b, Rect r, double scale) {
+    double least = 1;
+    for (int y = int(r.minY() * scale); y < int(r.maxY() * scale); ++y) {
+        for (int x = int(r.minX() * scale); x < int(r.maxX() * scale); ++x) {
+            if (x < 0 || y < 0 || x >= b.width || y >= b.height)
+                continue;
+            const std::uint8_t* p = b.at(x, y);
+            least = std::min(least, (0.2126 * p[2] + 0.7152 * p[1] + 0.0722 * p[0]) / 255);
+        }
+    }
+    return least;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb at(const Bitmap& b, Point p, double scale) {
+    const std::uint8_t* px = b.at(int(p.x * scale), int(p.y * scale));
+    return Rgb{px[2], px[1], px[0]};
+}
+
+class DesktopPictureTest : public SipoTest {
+  protected:
+    std::unique_ptr<ui::TextMetricsInstallation> metrics = render::PangoTextMetrics::install();
+    render::Compositor compositor{desktop()};
+
+    // Picture coordinates (points, y down) of a global rectangle.
+    Rect inPicture(Rect global) {
+        double top = desktop().primaryScreen().frame.maxY();
+        return Rect(global.minX(), top - global.maxY(), global.width(), global.height());
+    }
+    Point inPicture(Point global) {
+        return Point{global.x, desktop().primaryScreen().frame.maxY() - global.y};
+    }
+    // Applications with one symbol item each, as many as it takes to crowd the bar.
+    std::vector<std::shared_ptr<sim::App>> launchApps(int count) {
+        std::vector<std::shared_ptr<sim::App>> apps;
+        for (int i = 0; i < count; ++i) {
+            sim::App app;
+            app.pid = desktop().simWorkspace().nextPid();
+            app.bundle = "de.probe." + std::to_string(i);
+            app.name = "Probe " + std::to_string(i);
+            sim::AppItem item;
+            item.title = Value(std::string("Probe"));
+            item.symbol = "bolt.fill";
+            item.width = 30;
+            app.items.push_back(item);
+            apps.push_back(
+                desktop().simWorkspace().launch(std::move(app), sim::MenuBar::Placement::left));
+        }
+        return apps;
+    }
+    Rect itemRect(const sim::App& app) { return inPicture(*app.items[0].bar->frame); }
+};
+
+TEST_F(DesktopPictureTest, FoldingTakesTheItemsLeftOfTheLineOutOfThePicture) {
+    auto apps = launchApps(2);
+    startWelcomed();
+    // Unfolded for the pause after a later start: both symbols are drawn.
+    Rect item = itemRect(*apps[0]);
+    Bitmap unfolded = compositor.render(1);
+    EXPECT_LT(darkest(unfolded, item, 1), 0.35);
+
+    advance(AppDelegate::startupPause + 1);
+    ASSERT_EQ(bar().state, State::collapsed);
+    ASSERT_LT(apps[0]->items[0].bar->frame->maxX(), 0) << "the item went off screen";
+    Bitmap folded = compositor.render(1);
+    // Where the symbol stood is now only the bar, and what stands right of
+    // the line (the chevron) is still drawn.
+    EXPECT_GT(darkest(folded, item, 1), 0.6);
+    EXPECT_LT(darkest(folded, inPicture(frameOf(bar().toggle)), 1), 0.35);
+}
+
+TEST_F(DesktopPictureTest, TheHousingCoversWhatStandsBehindIt) {
+    auto apps = launchApps(30);
+    startWelcomed();
+    auto housing = *desktop().preset().housing;
+    const sim::App* behind = nullptr;
+    for (auto& app : apps) {
+        Rect f = *app->items[0].bar->frame;
+        if (f.minX() >= housing.first && f.maxX() <= housing.second)
+            behind = app.get();
+    }
+    ASSERT_TRUE(behind) << "thirty items must reach the housing";
+    Bitmap b = compositor.render(2);
+    Rect r = itemRect(*behind);
+    for (Point p : {Point{r.midX(), r.midY()}, Point{r.minX() + 1, 2}, Point{r.maxX() - 1, 30}}) {
+        Rgb c = at(b, p, 2);
+        EXPECT_EQ(c.r + c.g + c.b, 0) << p.x << "," << p.y;
+    }
+    // Left of the housing the crowd goes on, drawn.
+    Rect left = itemRect(*apps.back());
+    ASSERT_LT(left.maxX(), housing.first);
+    EXPECT_LT(darkest(b, left, 2), 0.35);
+}
+
+TEST_F(DesktopPictureTest, AShotIsTheScreenAtItsBackingScale) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* preset;
+        int width, height;
+    };
+    for (Case c : {Case{"notch", 3024, 1964}, Case{"plain", 1920, 1080}}) {
+        SCOPED_TRACE(c.preset);
+        desktop().setPreset(*sim::screenPreset(c.preset));
+        fs::path file = fs::temp_directory_path() / ("sipo-shot-" + std::to_string(::getpid())) /
+                        (std::string(c.preset) + ".png");
+        std::string reason;
+        ASSERT_TRUE(compositor.writePng(file.string(), reason)) << reason;
+        // The PNG's header holds its width and height, big-endian, at 16 and 20.
+        std::ifstream png(file, std::ios::binary);
+        unsigned char header[24];
+        png.read(reinterpret_cast<char*>(header), 24);
+        auto number = [&](int at) {
+            return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) |
+                   header[at + 3];
+        };
+        EXPECT_EQ(number(16), c.width);
+        EXPECT_EQ(number(20), c.height);
+        fs::remove_all(file.parent_path());
+    }
+    std::string reason;
+    EXPECT_FALSE(compositor.writePng("/proc/sipo/nowhere.png", reason));
+    EXPECT_NE(reason.find("/proc/sipo/nowhere.png"), std::string::npos);
+}
+
+TEST_F(DesktopPictureTest, TheOpenMenuIsDrawnWhereItTakesClicks) {
+    startWelcomed();
+    advance(3);
+    bool checked = false;
+    desktop().menus().onOpen = [&](sim::MenuTracker& menus) {
+        auto rows = menus.entryFrames();
+        ASSERT_EQ(rows.size(), 5u);
+        Rect quit = inPicture(rows[4]);
+        // Pointing at "Einstellungen …" highlights that row, and only that one.
+        desktop().simEvents().mouseMoved(Point{rows[2].midX(), rows[2].midY()});
+        Bitmap b = compositor.render(2);
+        Rgb hovered = at(b, Point{inPicture(rows[2]).minX() + 8, inPicture(rows[2]).midY()}, 2);
+        Rgb plain = at(b, Point{quit.minX() + 8, quit.midY()}, 2);
+        EXPECT_GT(hovered.b, 200);
+        EXPECT_LT(hovered.r, 60);
+        EXPECT_GT(plain.r, 200);
+        // The quit entry's key equivalent stands at the row's right end.
+        EXPECT_LT(darkest(b, Rect(quit.maxX() - 40, quit.minY(), 30, quit.height()), 2), 0.5);
+        checked = true;
+        // The release over the drawn row chooses it.
+        Point p{rows[4].midX(), rows[4].midY()};
+        desktop().simEvents().mouseMoved(p);
+        desktop().simEvents().mouseDown(p, Button::left, 0);
+        desktop().simEvents().mouseUp(p, Button::left, 0);
+    };
+    click(bar().toggle, Button::right);
+    desktop().menus().onOpen = nullptr;
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(desktop().simApplication().isTerminated());
+}
+
+TEST_F(DesktopPictureTest, KeysAndClicksOutsideReachTheOpenMenu) {
+    struct Case {
+        const char* what;
+        std::function<void(sim::Desktop&)> hands;
+        bool menuStaysOpen;
+        bool terminates;
+    };
+    constexpr std::uint16_t escape = 53, q = 12;
+    std::vector<Case> cases{
+        {"Escape", [](sim::Desktop& d) { d.simEvents().keyDown(escape, "", 0); }, false, false},
+        {"Q alone", [](sim::Desktop& d) { d.simEvents().keyDown(q, "q", 0); }, true, false},
+        {"a click elsewhere",
+         [](sim::Desktop& d) {
+             d.simEvents().mouseDown(Point{300, 300}, Button::left, 0);
+             d.simEvents().mouseUp(Point{300, 300}, Button::left, 0);
+         },
+         false, false},
+        // Last: it ends the program.
+        {"Command-Q",
+         [](sim::Desktop& d) { d.simEvents().keyDown(q, "q", NSEventModifierFlagCommand); }, false,
+         true},
+    };
+    startWelcomed();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool open = false;
+        desktop().menus().onOpen = [&](sim::MenuTracker& menus) {
+            c.hands(desktop());
+            open = menus.openMenu() != nullptr;
+            menus.dismiss();
+        };
+        click(bar().toggle, Button::right);
+        EXPECT_EQ(open, c.menuStaysOpen);
+        EXPECT_EQ(desktop().simApplication().isTerminated(), c.terminates);
+    }
+    desktop().menus().onOpen = nullptr;
+}
+
+TEST_F(DesktopPictureTest, TheSettingsWindowHasItsCloseButtonAndTakesReturn) {
+    start();  // the first start greets with the settings window
+    runUntilIdle();
+    ASSERT_TRUE(delegate().window && delegate().window->isVisible());
+    Rect frame = delegate().window->frame();
+    Point close = sim::titleBarButtonCentre(frame, 0);
+    Bitmap b = compositor.render(2);
+    Rgb red = at(b, inPicture(close), 2);
+    EXPECT_GT(red.r, 200);
+    EXPECT_LT(red.g, 140);
+
+    // Return reaches the key window's default button: the window closes and the bar folds.
+    desktop().simEvents().keyDown(36, "", 0);
+    runUntilIdle();
+    EXPECT_FALSE(delegate().window && delegate().window->isVisible());
+    EXPECT_EQ(bar().state, State::collapsed);
+
+    // Opened again, the title bar's close button closes it; a press that
+    // leaves the button before the release does not.
+    desktop().simApplication().reopen();
+    runUntilIdle();
+    ASSERT_TRUE(delegate().window && delegate().window->isVisible());
+    auto& input = desktop().simEvents();
+    input.mouseDown(close, Button::left, 0);
+    input.mouseUp(Point{close.x + 40, close.y}, Button::left, 0);
+    runUntilIdle();
+    EXPECT_TRUE(delegate().window && delegate().window->isVisible());
+    click(close);
+    EXPECT_FALSE(delegate().window && delegate().window->isVisible());
+}
+
+}  // namespace
+}  // namespace sipo::testing
