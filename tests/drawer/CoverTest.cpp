@@ -15,8 +15,8 @@ class CoverTest : public SipoTest {
         cover->onClick = [this] { ++clicks; };
     }
     static ImageRef picture(Size size) {
-        return Image::imageWithBitmap(
-            std::make_shared<Bitmap>(int(size.width), int(size.height)), size);
+        return Image::imageWithBitmap(std::make_shared<Bitmap>(int(size.width), int(size.height)),
+                                      size);
     }
     CoverView& view() { return dynamic_cast<CoverView&>(*cover->panel->contentView()); }
 
