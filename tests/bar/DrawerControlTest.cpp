@@ -102,6 +102,24 @@ TEST_F(DrawerControlTest, TheFoldedChevronOpensTheDrawerUnderIt) {
     EXPECT_FALSE(drawerShown());
 }
 
+TEST_F(DrawerControlTest, ClicksElsewhere) {
+    click(bar().toggle);
+    // In the drawer itself: no click elsewhere, but another application's
+    // open menu ends, as on a Mac.
+    ASSERT_TRUE(desktop().appMenus().open(*shown, 0));
+    click(Point{card().minX() + 1, card().midY()});
+    EXPECT_TRUE(drawerShown());
+    EXPECT_FALSE(desktop().appMenus().anyOpen());
+
+    // In the menu bar, on another application's item: the drawer stays.
+    click(Point{frameOf(bar().toggle).maxX() + 5, 960});
+    EXPECT_TRUE(drawerShown());
+
+    click(Point{700, 500});
+    EXPECT_FALSE(drawerShown());
+    EXPECT_EQ(bar().state, State::collapsed);
+}
+
 TEST_F(DrawerControlTest, TheTimerSparesTheCardButNotItsMargin) {
     click(bar().toggle);
     pointerAt(Point{card().midX(), card().midY()});
