@@ -108,7 +108,7 @@ TEST_F(ItemButtonTest, TheLabelIsThePictureASymbolTheTitleOrTheIcon) {
             EXPECT_EQ(shown->symbolName, c.title);
             EXPECT_DOUBLE_EQ(shown->symbolPointSize, 14);
         } else {
-            EXPECT_EQ(shown->runs.size(), 1u);
+            EXPECT_LT(shown->frame.height(), 2 * 12.5) << "one line";
             EXPECT_LE(shown->frame.width(), 110);
             EXPECT_DOUBLE_EQ(shown->textStyle.font.size, 12.5);
         }
