@@ -22,20 +22,21 @@ struct ClickCase {
     bool drawerOption;
     bool trusted;
     State result;
+    bool drawer;
 };
 
 TEST_F(ClicksTest, ChevronClicks) {
     const ClickCase table[] = {
-        // Folded with the drawer available, the click would open the drawer instead.
-        {State::collapsed, false, true, true, State::collapsed},
-        {State::collapsed, true, true, true, State::collapsed},
-        {State::collapsed, false, false, true, State::expanded},
-        {State::collapsed, false, true, false, State::expanded},
-        {State::collapsed, true, false, true, State::all},
-        {State::expanded, false, true, true, State::collapsed},
-        {State::expanded, true, true, true, State::all},
-        {State::all, false, true, true, State::collapsed},
-        {State::all, true, true, true, State::collapsed},
+        // Folded with the drawer available, the click opens the drawer instead.
+        {State::collapsed, false, true, true, State::collapsed, true},
+        {State::collapsed, true, true, true, State::collapsed, true},
+        {State::collapsed, false, false, true, State::expanded, false},
+        {State::collapsed, false, true, false, State::expanded, false},
+        {State::collapsed, true, false, true, State::all, false},
+        {State::expanded, false, true, true, State::collapsed, false},
+        {State::expanded, true, true, true, State::all, false},
+        {State::all, false, true, true, State::collapsed, false},
+        {State::all, true, true, true, State::collapsed, false},
     };
     for (const auto& c : table) {
         SCOPED_TRACE(::testing::Message() << int(c.from) << " option " << c.option << " drawer "
@@ -43,9 +44,11 @@ TEST_F(ClicksTest, ChevronClicks) {
         defaults().setObject(c.drawerOption, Settings::drawerKey);
         desktop().simAccessibility().trusted = c.trusted;
         runUntilIdle();
+        bar().drawer->hide();
         bar().set(c.from);
         click(bar().toggle, Button::left, c.option ? NSEventModifierFlagOption : 0);
         EXPECT_EQ(bar().state, c.result);
+        EXPECT_EQ(bar().drawer->model->shown.get(), c.drawer);
     }
 }
 

@@ -49,7 +49,10 @@ TextMeasurement ApproximateTextMetrics::measure(const std::vector<TextRun>& runs
     for (const auto& g : glyphs)
         natural += advance(g);
     TextMeasurement m;
-    if (!width || natural <= *width || glyphs.empty()) {
+    // Sums of advances are not exact: a line offered its own natural width
+    // must still fit on one line.
+    constexpr double slack = 1e-9;
+    if (!width || natural <= *width + slack || glyphs.empty()) {
         m.size = Size{natural, lineHeight};
         m.firstBaseline = m.lastBaseline = baseline;
         return m;
@@ -61,7 +64,7 @@ TextMeasurement ApproximateTextMetrics::measure(const std::vector<TextRun>& runs
     for (const auto& g : glyphs) {
         double a = advance(g);
         if (g.space) {
-            if (line + word > *width && line > 0) {
+            if (line + word > *width + slack && line > 0) {
                 widest = std::max(widest, line);
                 ++lines;
                 line = word;
@@ -74,7 +77,7 @@ TextMeasurement ApproximateTextMetrics::measure(const std::vector<TextRun>& runs
         }
         word += a;
     }
-    if (line + word > *width && line > 0) {
+    if (line + word > *width + slack && line > 0) {
         widest = std::max(widest, line);
         ++lines;
         line = word;

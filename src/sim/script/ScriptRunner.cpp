@@ -414,6 +414,16 @@ json ScriptRunner::dump() {
                            {"visible", desktop_.menuBar().isOnScreenAndVisible(*bar)}});
     }
     d["menubar"] = menubar;
+    json windows = json::array();
+    for (auto& w : desktop_.windowList().onScreen()) {
+        if (w.kind != WindowEntry::Kind::application && w.kind != WindowEntry::Kind::menu)
+            continue;
+        windows.push_back({{"id", w.id},
+                           {"pid", w.owner},
+                           {"layer", w.layer},
+                           {"frame", jsonFromRect(desktop_.toWindowServer(w.frame))}});
+    }
+    d["windows"] = windows;
     d["defaults"] = jsonFromValue(Value(desktop_.userDefaults().dictionaryRepresentation()));
     d["beeps"] = desktop_.beeps;
     d["opened"] = desktop_.openedURLs;
