@@ -99,7 +99,8 @@ std::optional<std::pair<double, double>> drawerItemCentre(const std::string& id)
     if (!drawer.model->shown.peek() || !drawer.hasPanel() || !drawer.panel()->isVisible())
         return std::nullopt;
     const ui::SceneNode* button = drawer.hostingView().scene().find(id);
-    if (!button)
+    // Still fully transparent at the very start of the opening, it takes no click.
+    if (!button || button->presentedOpacity <= 0)
         return std::nullopt;
     // The host's scene runs from the panel's top left, y downwards.
     Rect panel = drawer.panel()->frame();
