@@ -13,7 +13,7 @@ ImageRef makeApplicationIcon(const std::string& name) {
     double hue = double(std::hash<std::string>{}(name) % 360);
     auto channel = [&](double offset) {
         double k = std::fmod(offset + hue / 30, 12);
-        return 0.5 - 0.45 * std::max(-1.0, std::min({k - 3, 9 - k, 1.0}));
+        return 0.52 - 0.28 * std::max(-1.0, std::min({k - 3, 9 - k, 1.0}));
     };
     double r = channel(0), g = channel(8), b = channel(4);
     for (int y = 0; y < side; ++y) {
