@@ -75,18 +75,52 @@ void alongEdges(cairo_t* cr, Rect r, double radius, double reach, Draw draw) {
     }
 }
 
-// Only the ring outside the panel is drawn: the panel covers the rest.
-void panelShadow(cairo_t* cr, Rect r, double radius) {
-    alongEdges(cr, r, radius, 4 * 2.5 + 4, [&] {
-        for (int i = 4; i >= 1; --i) {
-            double grow = i * 2.5;
-            Rect s(r.minX() - grow, r.minY() - grow + 4, r.width() + 2 * grow,
-                   r.height() + 2 * grow);
-            roundedRect(cr, s, radius + grow);
-            cairo_set_source_rgba(cr, 0, 0, 0, 0.045);
-            cairo_fill(cr);
-        }
-    });
+// A soft shadow around a panel, as a box shadow is drawn: along each edge a
+// rectangle with a linear gradient fading outwards, at each corner a radial
+// one. Only the ring outside the panel is painted, and plain rectangles with
+// gradients cost little however large the panel is.
+void panelShadow(cairo_t* cr, Rect panel, double radius) {
+    constexpr double blur = 12, drop = 4, strength = 0.2;
+    Rect r(panel.minX(), panel.minY() + drop, panel.width(), panel.height());
+    double k = std::max(radius, 1.0);  // the corners' inner radius
+    if (r.width() <= 2 * k || r.height() <= 2 * k)
+        return;
+    auto fade = [&](cairo_pattern_t* p, bool outward) {
+        cairo_pattern_add_color_stop_rgba(p, outward ? 0 : 1, 0, 0, 0, strength);
+        cairo_pattern_add_color_stop_rgba(p, outward ? 0.5 : 0.5, 0, 0, 0, strength * 0.3);
+        cairo_pattern_add_color_stop_rgba(p, outward ? 1 : 0, 0, 0, 0, 0);
+    };
+    auto strip = [&](Rect area, double x0, double y0, double x1, double y1) {
+        cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
+        fade(p, true);
+        cairo_rectangle(cr, area.minX(), area.minY(), area.width(), area.height());
+        cairo_set_source(cr, p);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+    };
+    double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+    // Edges, from the panel's edge outwards (starting at the corners' inner radius).
+    strip(Rect(x0 + k, y0 - blur, r.width() - 2 * k, blur + k), 0, y0 + k - k, 0, y0 - blur);
+    strip(Rect(x0 + k, y1 - k, r.width() - 2 * k, blur + k), 0, y1, 0, y1 + blur);
+    strip(Rect(x0 - blur, y0 + k, blur + k, r.height() - 2 * k), x0, 0, x0 - blur, 0);
+    strip(Rect(x1 - k, y0 + k, blur + k, r.height() - 2 * k), x1, 0, x1 + blur, 0);
+    // Corners: circles about the corners' centres, fading from the rounded edge.
+    const Point centres[] = {
+        {x0 + k, y0 + k}, {x1 - k, y0 + k}, {x0 + k, y1 - k}, {x1 - k, y1 - k}};
+    for (Point c : centres) {
+        double sx = c.x < r.midX() ? -1 : 1, sy = c.y < r.midY() ? -1 : 1;
+        double outer = k + blur;
+        cairo_pattern_t* p = cairo_pattern_create_radial(c.x, c.y, 0, c.x, c.y, outer);
+        double edge = k / outer;
+        cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, strength);
+        cairo_pattern_add_color_stop_rgba(p, edge, 0, 0, 0, strength);
+        cairo_pattern_add_color_stop_rgba(p, edge + (1 - edge) / 2, 0, 0, 0, strength * 0.3);
+        cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0);
+        cairo_rectangle(cr, sx < 0 ? c.x - outer : c.x, sy < 0 ? c.y - outer : c.y, outer, outer);
+        cairo_set_source(cr, p);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+    }
 }
 
 // A large rounded rectangle: its middle as a plain rectangle, which is
