@@ -346,6 +346,14 @@ struct Compositor::Impl {
 
     void drawStatusItem(cairo_t* cr, const BarItem& bar, const RenderOptions& options) const {
         Rect r = toPicture(*bar.frame);
+        // The item a command-drag is moving hangs at the pointer until dropped.
+        if (&bar == desktop.simEvents().draggedItem()) {
+            Point p = toPicture(desktop.simEvents().mouseLocation());
+            r = Rect(p.x - r.width() / 2, r.minY(), r.width(), r.height());
+            roundedRect(cr, Rect(r.minX(), r.midY() - 12, r.width(), 24), 5);
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.6);
+            cairo_fill(cr);
+        }
         if (r.maxX() <= 0 || r.minX() >= screen.width())
             return;
         if (bar.owner == sim::sipoPid) {
@@ -597,7 +605,8 @@ struct Compositor::Impl {
                 case WindowEntry::Kind::menuBar:
                     break;
                 case WindowEntry::Kind::statusItem:
-                    if (e.barItem && e.barItem->frame && e.barItem->visible)
+                    if (e.barItem && e.barItem->frame && e.barItem->visible &&
+                        e.barItem.get() != desktop.simEvents().draggedItem())
                         drawStatusItem(cr, *e.barItem, options);
                     break;
                 case WindowEntry::Kind::menu:
@@ -615,6 +624,8 @@ struct Compositor::Impl {
                     break;
             }
         }
+        if (const BarItem* dragged = desktop.simEvents().draggedItem(); dragged && dragged->frame)
+            drawStatusItem(cr, *dragged, options);
         // Nothing draws over the camera: the housing is not part of the screen.
         drawHousing(cr);
         if (o.pointer)
