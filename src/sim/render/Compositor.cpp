@@ -75,35 +75,33 @@ void alongEdges(cairo_t* cr, Rect r, double radius, double reach, Draw draw) {
     }
 }
 
-// A soft shadow around a panel, as a box shadow is drawn: along each edge a
-// rectangle with a linear gradient fading outwards, at each corner a radial
-// one. Only the ring outside the panel is painted, and plain rectangles with
-// gradients cost little however large the panel is.
+// A soft shadow around a panel, as a box shadow is drawn: along each edge
+// bands fading outwards, at each corner a radial gradient. Only the ring
+// outside the panel is painted, so it costs little however large the panel is.
 void panelShadow(cairo_t* cr, Rect panel, double radius) {
     constexpr double blur = 12, drop = 4, strength = 0.2;
     Rect r(panel.minX(), panel.minY() + drop, panel.width(), panel.height());
     double k = std::max(radius, 1.0);  // the corners' inner radius
     if (r.width() <= 2 * k || r.height() <= 2 * k)
         return;
-    auto fade = [&](cairo_pattern_t* p, bool outward) {
-        cairo_pattern_add_color_stop_rgba(p, outward ? 0 : 1, 0, 0, 0, strength);
-        cairo_pattern_add_color_stop_rgba(p, outward ? 0.5 : 0.5, 0, 0, 0, strength * 0.3);
-        cairo_pattern_add_color_stop_rgba(p, outward ? 1 : 0, 0, 0, 0, 0);
-    };
-    auto strip = [&](Rect area, double x0, double y0, double x1, double y1) {
-        cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
-        fade(p, true);
-        cairo_rectangle(cr, area.minX(), area.minY(), area.width(), area.height());
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
-    };
+    // The fall-off, from the panel's edge (0) to the blur's end (1).
+    auto profile = [](double t) { return t < 0.5 ? 1 - 1.4 * t : 0.6 * (1 - t); };
     double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
-    // Edges, from the panel's edge outwards (starting at the corners' inner radius).
-    strip(Rect(x0 + k, y0 - blur, r.width() - 2 * k, blur + k), 0, y0 + k - k, 0, y0 - blur);
-    strip(Rect(x0 + k, y1 - k, r.width() - 2 * k, blur + k), 0, y1, 0, y1 + blur);
-    strip(Rect(x0 - blur, y0 + k, blur + k, r.height() - 2 * k), x0, 0, x0 - blur, 0);
-    strip(Rect(x1 - k, y0 + k, blur + k, r.height() - 2 * k), x1, 0, x1 + blur, 0);
+    // Edges in steps of solid, translucent rectangles: solid fills are the
+    // renderer's fastest, and the steps are too faint to show.
+    constexpr int steps = 8;
+    for (int i = 0; i < steps; ++i) {
+        // The first band reaches in under the panel, to where the dropped
+        // shadow meets it.
+        double d0 = i == 0 ? -k : blur * i / steps, d1 = blur * (i + 1) / steps;
+        double alpha = strength * profile((i + 0.5) / steps);
+        cairo_set_source_rgba(cr, 0, 0, 0, alpha);
+        cairo_rectangle(cr, x0 + k, y0 - d1, r.width() - 2 * k, d1 - d0);
+        cairo_rectangle(cr, x0 + k, y1 + d0, r.width() - 2 * k, d1 - d0);
+        cairo_rectangle(cr, x0 - d1, y0 + k, d1 - d0, r.height() - 2 * k);
+        cairo_rectangle(cr, x1 + d0, y0 + k, d1 - d0, r.height() - 2 * k);
+        cairo_fill(cr);
+    }
     // Corners: circles about the corners' centres, fading from the rounded edge.
     const Point centres[] = {
         {x0 + k, y0 + k}, {x1 - k, y0 + k}, {x0 + k, y1 - k}, {x1 - k, y1 - k}};
@@ -113,9 +111,10 @@ void panelShadow(cairo_t* cr, Rect panel, double radius) {
         cairo_pattern_t* p = cairo_pattern_create_radial(c.x, c.y, 0, c.x, c.y, outer);
         double edge = k / outer;
         cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, strength);
-        cairo_pattern_add_color_stop_rgba(p, edge, 0, 0, 0, strength);
-        cairo_pattern_add_color_stop_rgba(p, edge + (1 - edge) / 2, 0, 0, 0, strength * 0.3);
-        cairo_pattern_add_color_stop_rgba(p, 1, 0, 0, 0, 0);
+        for (double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+            cairo_pattern_add_color_stop_rgba(p, edge + (1 - edge) * t, 0, 0, 0,
+                                              strength * profile(t));
+        }
         cairo_rectangle(cr, sx < 0 ? c.x - outer : c.x, sy < 0 ? c.y - outer : c.y, outer, outer);
         cairo_set_source(cr, p);
         cairo_fill(cr);
