@@ -254,19 +254,23 @@ int runTour(const sim::TourOptions& options) {
 // With a display, Sipo runs in a window of the desktop on the real clock;
 // without one, it says so and plays its tour.
 int runInteractive(const sim::TourOptions& tour) {
+    std::string reason;
+    if (!sim::WindowFront::displayAvailable(reason)) {
+        std::cout << "Kein Bildschirm (" << reason
+                  << "): Sipo spielt seinen Rundgang ohne Fenster, die Bilder kommen nach "
+                  << tour.folder.string() << "/." << std::endl;
+        return runTour(tour);
+    }
     sim::DesktopOptions options;
     options.virtualClock = false;
     options.defaultsFile = sim::standardDefaultsFile();
     sim::Desktop desktop(options);
     PlatformInstallation installed(desktop);
     auto metrics = render::PangoTextMetrics::install();
-    std::string reason;
     auto front = sim::WindowFront::open(desktop, reason);
     if (!front) {
-        std::cout << "Kein Bildschirm (" << reason
-                  << "): Sipo spielt seinen Rundgang ohne Fenster, "
-                  << "die Bilder kommen nach " << tour.folder.string() << "/." << std::endl;
-        return sim::runTour(program(), tour, std::cout, std::cerr);
+        std::cerr << "sipo: " << reason << std::endl;
+        return 1;
     }
     sim::addSampleApps(desktop);
     std::string last;

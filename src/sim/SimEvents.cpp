@@ -172,6 +172,9 @@ void SimEvents::mouseDragged(Point global, NSEventModifierFlags flags) {
         pressed_->window->sendEvent(
             makeEvent(NSEventType::leftMouseDragged, global, flags, &*pressed_));
     }
+    // The item being moved follows the pointer on screen.
+    if (dragging_)
+        desktop_.changed();
 }
 
 void SimEvents::mouseUp(Point global, Button button, NSEventModifierFlags flags) {

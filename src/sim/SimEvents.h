@@ -48,6 +48,8 @@ class SimEvents : public Events {
     void warp(Point global) { pointer_ = global; }
 
     double lastMouseMove() const { return lastMouseMove_; }
+    // The menu bar item a command-drag is moving, if one is.
+    const BarItem* draggedItem() const { return dragging_.get(); }
     std::size_t monitorCount() const { return monitors_.size(); }
     // Another application's menu bar item was pressed (left or right).
     std::function<void(BarItem&, Button)> onApplicationItemPressed;

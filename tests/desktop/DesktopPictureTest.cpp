@@ -91,6 +91,24 @@ TEST_F(DesktopPictureTest, FoldingTakesTheItemsLeftOfTheLineOutOfThePicture) {
     EXPECT_LT(darkest(folded, inPicture(frameOf(bar().toggle)), 1), 0.35);
 }
 
+TEST_F(DesktopPictureTest, ACommandDragCarriesTheItemUnderThePointer) {
+    auto apps = launchApps(1);
+    startWelcomed();
+    Rect from = *apps[0]->items[0].bar->frame;
+    Point grip{from.midX(), from.midY()}, held{200, from.midY()};
+    auto& input = desktop().simEvents();
+    input.mouseDown(grip, Button::left, NSEventModifierFlagCommand);
+    input.mouseDragged(held, NSEventModifierFlagCommand);
+    Bitmap b = compositor.render(1);
+    EXPECT_GT(darkest(b, inPicture(from), 1), 0.6) << "it left its place";
+    EXPECT_LT(darkest(b, Rect(185, 0, 30, 37), 1), 0.35) << "and hangs at the pointer";
+    // Dropped where no item stands, it goes back to its place.
+    input.mouseUp(held, Button::left, NSEventModifierFlagCommand);
+    runUntilIdle();
+    Rect back = inPicture(*apps[0]->items[0].bar->frame);
+    EXPECT_LT(darkest(compositor.render(1), back, 1), 0.35);
+}
+
 TEST_F(DesktopPictureTest, TheHousingCoversWhatStandsBehindIt) {
     auto apps = launchApps(30);
     startWelcomed();

@@ -196,20 +196,28 @@ struct WindowFront::Impl {
     }
 };
 
-std::unique_ptr<WindowFront> WindowFront::open(Desktop& desktop, std::string& reason) {
+bool WindowFront::displayAvailable(std::string& reason) {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!display || !*display) && (!wayland || !*wayland)) {
         reason = "weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt";
-        return nullptr;
+        return false;
     }
     // The picture is drawn in software straight into the window's surface;
     // an accelerated framebuffer would only add a GL context and its threads.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         reason = std::string("SDL kann keinen Bildschirm öffnen: ") + SDL_GetError();
-        return nullptr;
+        SDL_Quit();
+        return false;
     }
+    // Kept running for the window that follows; `open` starts it again if not.
+    return true;
+}
+
+std::unique_ptr<WindowFront> WindowFront::open(Desktop& desktop, std::string& reason) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && !displayAvailable(reason))
+        return nullptr;
     Rect screen = desktop.primaryScreen().frame;
     SDL_Rect usable{0, 0, 1280, 800};
     SDL_GetDisplayUsableBounds(0, &usable);

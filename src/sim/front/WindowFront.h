@@ -33,8 +33,10 @@ class Desktop;
 
 class WindowFront : public InputSource {
   public:
-    // Opens the window; none, with `reason`, when there is no display (no
-    // DISPLAY or WAYLAND_DISPLAY, or SDL cannot open one).
+    // Whether there is a display to open a window on: DISPLAY or
+    // WAYLAND_DISPLAY is set and SDL's video starts; `reason` says why not.
+    static bool displayAvailable(std::string& reason);
+    // Opens the window; none, with `reason`, when that fails.
     static std::unique_ptr<WindowFront> open(Desktop& desktop, std::string& reason);
     ~WindowFront() override;
 

@@ -75,18 +75,51 @@ void alongEdges(cairo_t* cr, Rect r, double radius, double reach, Draw draw) {
     }
 }
 
-// Only the ring outside the panel is drawn: the panel covers the rest.
-void panelShadow(cairo_t* cr, Rect r, double radius) {
-    alongEdges(cr, r, radius, 4 * 2.5 + 4, [&] {
-        for (int i = 4; i >= 1; --i) {
-            double grow = i * 2.5;
-            Rect s(r.minX() - grow, r.minY() - grow + 4, r.width() + 2 * grow,
-                   r.height() + 2 * grow);
-            roundedRect(cr, s, radius + grow);
-            cairo_set_source_rgba(cr, 0, 0, 0, 0.045);
-            cairo_fill(cr);
+// A soft shadow around a panel, as a box shadow is drawn: along each edge
+// bands fading outwards, at each corner a radial gradient. Only the ring
+// outside the panel is painted, so it costs little however large the panel is.
+void panelShadow(cairo_t* cr, Rect panel, double radius) {
+    constexpr double blur = 12, drop = 4, strength = 0.2;
+    Rect r(panel.minX(), panel.minY() + drop, panel.width(), panel.height());
+    double k = std::max(radius, 1.0);  // the corners' inner radius
+    if (r.width() <= 2 * k || r.height() <= 2 * k)
+        return;
+    // The fall-off, from the panel's edge (0) to the blur's end (1).
+    auto profile = [](double t) { return t < 0.5 ? 1 - 1.4 * t : 0.6 * (1 - t); };
+    double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+    // Edges in steps of solid, translucent rectangles: solid fills are the
+    // renderer's fastest, and the steps are too faint to show.
+    constexpr int steps = 8;
+    for (int i = 0; i < steps; ++i) {
+        // The first band reaches in under the panel, to where the dropped
+        // shadow meets it.
+        double d0 = i == 0 ? -k : blur * i / steps, d1 = blur * (i + 1) / steps;
+        double alpha = strength * profile((i + 0.5) / steps);
+        cairo_set_source_rgba(cr, 0, 0, 0, alpha);
+        cairo_rectangle(cr, x0 + k, y0 - d1, r.width() - 2 * k, d1 - d0);
+        cairo_rectangle(cr, x0 + k, y1 + d0, r.width() - 2 * k, d1 - d0);
+        cairo_rectangle(cr, x0 - d1, y0 + k, d1 - d0, r.height() - 2 * k);
+        cairo_rectangle(cr, x1 + d0, y0 + k, d1 - d0, r.height() - 2 * k);
+        cairo_fill(cr);
+    }
+    // Corners: circles about the corners' centres, fading from the rounded edge.
+    const Point centres[] = {
+        {x0 + k, y0 + k}, {x1 - k, y0 + k}, {x0 + k, y1 - k}, {x1 - k, y1 - k}};
+    for (Point c : centres) {
+        double sx = c.x < r.midX() ? -1 : 1, sy = c.y < r.midY() ? -1 : 1;
+        double outer = k + blur;
+        cairo_pattern_t* p = cairo_pattern_create_radial(c.x, c.y, 0, c.x, c.y, outer);
+        double edge = k / outer;
+        cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, strength);
+        for (double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+            cairo_pattern_add_color_stop_rgba(p, edge + (1 - edge) * t, 0, 0, 0,
+                                              strength * profile(t));
         }
-    });
+        cairo_rectangle(cr, sx < 0 ? c.x - outer : c.x, sy < 0 ? c.y - outer : c.y, outer, outer);
+        cairo_set_source(cr, p);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+    }
 }
 
 // A large rounded rectangle: its middle as a plain rectangle, which is
@@ -312,6 +345,14 @@ struct Compositor::Impl {
 
     void drawStatusItem(cairo_t* cr, const BarItem& bar, const RenderOptions& options) const {
         Rect r = toPicture(*bar.frame);
+        // The item a command-drag is moving hangs at the pointer until dropped.
+        if (&bar == desktop.simEvents().draggedItem()) {
+            Point p = toPicture(desktop.simEvents().mouseLocation());
+            r = Rect(p.x - r.width() / 2, r.minY(), r.width(), r.height());
+            roundedRect(cr, Rect(r.minX(), r.midY() - 12, r.width(), 24), 5);
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.6);
+            cairo_fill(cr);
+        }
         if (r.maxX() <= 0 || r.minX() >= screen.width())
             return;
         if (bar.owner == sim::sipoPid) {
@@ -563,7 +604,8 @@ struct Compositor::Impl {
                 case WindowEntry::Kind::menuBar:
                     break;
                 case WindowEntry::Kind::statusItem:
-                    if (e.barItem && e.barItem->frame && e.barItem->visible)
+                    if (e.barItem && e.barItem->frame && e.barItem->visible &&
+                        e.barItem.get() != desktop.simEvents().draggedItem())
                         drawStatusItem(cr, *e.barItem, options);
                     break;
                 case WindowEntry::Kind::menu:
@@ -581,6 +623,8 @@ struct Compositor::Impl {
                     break;
             }
         }
+        if (const BarItem* dragged = desktop.simEvents().draggedItem(); dragged && dragged->frame)
+            drawStatusItem(cr, *dragged, options);
         // Nothing draws over the camera: the housing is not part of the screen.
         drawHousing(cr);
         if (o.pointer)
