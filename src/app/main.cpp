@@ -7,10 +7,6 @@
 //        [--defaults FILE]       user defaults kept in that property list
 //   sipo --tour [FILE]           the tour (or another script played as one)
 //        [--tour-dir DIR]        where its pictures go (default sipo-tour/)
-#include <poll.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
-#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -183,50 +179,6 @@ int runScript(const std::string& file, const std::optional<std::string>& default
     desktop.shutdownProgram();
     return status;
 }
-
-// Input of the interactive program without a window: only the end of it.
-// The loop sleeps in `ppoll` until the next deadline or a signal; nothing polls.
-class SignalInput : public InputSource {
-  public:
-    SignalInput(sim::Desktop& desktop, std::function<void()> report)
-        : desktop_(desktop), report_(std::move(report)) {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGTERM);
-        sigprocmask(SIG_BLOCK, &set, nullptr);
-        fd_ = signalfd(-1, &set, SFD_CLOEXEC);
-    }
-    ~SignalInput() override {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    bool pump(double deadline) override {
-        report_();
-        double wait = deadline - desktop_.loop().now();
-        timespec timeout{};
-        timespec* until = nullptr;
-        if (deadline != MainLoop::distantFuture) {
-            wait = std::max(0.0, wait);
-            timeout.tv_sec = time_t(wait);
-            timeout.tv_nsec = long((wait - double(timeout.tv_sec)) * 1e9);
-            until = &timeout;
-        }
-        pollfd p{fd_, POLLIN, 0};
-        int n = ppoll(&p, 1, until, nullptr);
-        if (n > 0) {
-            signalfd_siginfo info;
-            if (read(fd_, &info, sizeof info) > 0)
-                desktop_.simApplication().terminate();
-        }
-        return !desktop_.simApplication().isTerminated();
-    }
-
-  private:
-    sim::Desktop& desktop_;
-    std::function<void()> report_;
-    int fd_ = -1;
-};
 
 std::string summary(sim::Desktop& desktop) {
     auto delegate = programDelegate();
