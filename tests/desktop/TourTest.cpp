@@ -2,12 +2,10 @@
 // and one picture per step; `--tour` plays another script the same way.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <array>
-#include <cstdio>
+#include "support/RunProgram.h"
+
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -16,24 +14,16 @@ namespace fs = std::filesystem;
 
 struct SipoRun {
     int status = -1;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines;  // standard output, then standard error
 };
 
 SipoRun runSipo(const fs::path& cwd, const std::string& args) {
-    std::string command = "cd " + cwd.string() + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
-                          std::string(SIPO_BINARY) + " " + args + " 2>&1";
-    SipoRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
-        out.append(buffer.data(), n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-        run.lines.push_back(line);
-    return run;
+    sipo::testing::ProgramRun run = sipo::testing::runProgram(args, cwd);
+    sipo::testing::ProgramRun err{0, run.err, {}};
+    std::vector<std::string> lines = run.outLines();
+    for (auto& line : err.outLines())
+        lines.push_back(line);
+    return {run.status, lines};
 }
 
 fs::path freshFolder(const std::string& name) {

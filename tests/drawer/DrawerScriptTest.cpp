@@ -3,11 +3,9 @@
 // the fold once it has closed.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <array>
-#include <cstdio>
+#include "support/RunProgram.h"
+
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,17 +14,10 @@ namespace {
 using nlohmann::json;
 
 std::vector<json> dumpsOf(const std::string& script, int& status) {
-    std::string command = std::string(SIPO_BINARY) + " --script " + script + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
-        out.append(buffer.data(), n);
-    int raw = pclose(pipe);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    sipo::testing::ProgramRun run = sipo::testing::runProgram("--script " + script);
+    status = run.status;
     std::vector<json> dumps;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
+    for (const std::string& line : run.outLines()) {
         auto parsed = json::parse(line, nullptr, false);
         EXPECT_FALSE(parsed.is_discarded()) << line;
         dumps.push_back(parsed);

@@ -1,13 +1,11 @@
 // The script interface, end to end through the program's binary.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <array>
-#include <cstdio>
+#include "support/RunProgram.h"
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace {
 
@@ -21,25 +19,15 @@ struct ScriptRun {
 
 ScriptRun runScript(const std::string& script, const std::string& extraArgs = "") {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("sipo-script-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::path file = dir / "script.jsonl", err = dir / "err.txt";
+    fs::path file =
+        fs::temp_directory_path() / ("sipo-script-" + std::to_string(::getpid()) + ".jsonl");
     std::ofstream(file) << script;
-    std::string command = std::string(SIPO_BINARY) + " --script " + file.string() + " " +
-                          extraArgs + " 2>" + err.string();
-    ScriptRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
-        out.append(buffer.data(), n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);)
+    sipo::testing::ProgramRun program =
+        sipo::testing::runProgram("--script " + file.string() + " " + extraArgs);
+    ScriptRun run{program.status, {}, program.err};
+    for (const std::string& line : program.outLines())
         run.dumps.push_back(json::parse(line));
-    std::ifstream e(err);
-    run.err.assign(std::istreambuf_iterator<char>(e), {});
+    fs::remove(file);
     return run;
 }
 
