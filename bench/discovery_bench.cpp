@@ -6,6 +6,11 @@
 // "First" is a discovery that has to ask every application (the memory of
 // applications without items has just been forgotten); "Repeated" is one
 // within the 30 s after, which asks only the applications with items.
+// The counter `requests` is the accessibility requests per discovery: each
+// application costs its time-out setting and the extras menu bar request,
+// one with items also the children and three reads per item; so the
+// repeated figure is the first one less exactly two per remembered
+// application (200 x 2), nothing being sent to those.
 #include <benchmark/benchmark.h>
 
 #include "items/Items.h"

@@ -1,6 +1,8 @@
 #include "sim/SimWorkspace.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "sim/Desktop.h"
 #include "sim/SimApplication.h"
@@ -46,6 +48,10 @@ pid_t SimWorkspace::nextPid() {
 }
 
 std::shared_ptr<App> SimWorkspace::launch(App spec, MenuBar::Placement placement) {
+    // Two processes never share a number; a script that asks for that is wrong.
+    if (spec.pid <= 0 || spec.pid == sipoPid || spec.pid == windowServerPid || app(spec.pid))
+        throw std::invalid_argument("process identifier " + std::to_string(spec.pid) +
+                                    " is not free");
     auto a = std::make_shared<App>(std::move(spec));
     if (!a->icon)
         a->icon = makeApplicationIcon(a->name.value_or(a->bundle.value_or("?")));

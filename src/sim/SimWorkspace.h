@@ -24,6 +24,8 @@ class SimWorkspace : public Workspace {
     pid_t processIdentifier() const override { return sipoPid; }
 
     // An application starts; with the program running, the launch is announced.
+    // Its process identifier must be free (see `nextPid`): std::invalid_argument
+    // otherwise.
     std::shared_ptr<App> launch(App app, MenuBar::Placement placement);
     // The next free process identifier (from 100 upwards).
     pid_t nextPid();

@@ -110,6 +110,17 @@ TEST_F(SimAccessibilityTest, ElementsOfAQuitApplicationAreInvalid) {
     EXPECT_EQ(ax().AXUIElementPerformAction(child, "AXPress"), kAXErrorInvalidUIElement);
 }
 
+TEST_F(SimAccessibilityTest, LaunchRefusesATakenProcessIdentifier) {
+    auto a = launch("com.example.app", {item("x")});
+    for (pid_t taken : {a->pid, sim::sipoPid, pid_t(0)}) {
+        sim::App twin;
+        twin.pid = taken;
+        EXPECT_THROW(desktop().simWorkspace().launch(twin, sim::MenuBar::Placement::left),
+                     std::invalid_argument)
+            << taken;
+    }
+}
+
 TEST_F(SimAccessibilityTest, WithoutPermissionEveryRequestFailsAndCounts) {
     auto a = launch("com.example.app", {item("x")});
     auto child = childrenOf(a->pid).at(0);
