@@ -30,6 +30,7 @@
 #include "platform/Menu.h"
 #include "platform/StatusBar.h"
 #include "platform/Task.h"
+#include "platform/Value.h"
 #include "platform/View.h"
 
 namespace sipo {
@@ -102,6 +103,9 @@ class Bar : public ActionTarget, public std::enable_shared_from_this<Bar> {
     void construct();
     void apply(bool animated);
     static double minX(const std::shared_ptr<StatusItem>& item, double missing);
+    // The on-screen windows without desktop elements, front to back; an
+    // unavailable list is empty.
+    static Array onScreenWindows();
 };
 
 }  // namespace sipo

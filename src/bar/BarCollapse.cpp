@@ -23,14 +23,14 @@ std::optional<Screen> screenUnder(Point p, const std::vector<Screen>& screens) {
     return std::nullopt;
 }
 
-Array onScreenWindows() {
+}  // namespace
+
+Array Bar::onScreenWindows() {
     Value list = platform().windowServer().CGWindowListCopyWindowInfo(
         kCGWindowListOptionOnScreenOnly | kCGWindowListExcludeDesktopElements, kCGNullWindowID);
     auto* array = list.asArray();
     return array ? *array : Array{};
 }
-
-}  // namespace
 
 void Bar::scheduleCollapse(std::optional<double> delay) {
     if (timer)

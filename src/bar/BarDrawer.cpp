@@ -15,13 +15,6 @@ namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-Array onScreenWindows() {
-    Value list = platform().windowServer().CGWindowListCopyWindowInfo(
-        kCGWindowListOptionOnScreenOnly | kCGWindowListExcludeDesktopElements, kCGNullWindowID);
-    auto* array = list.asArray();
-    return array ? *array : Array{};
-}
-
 // A status item's window: on the status level and no taller than the bar.
 constexpr double barSizedHeight = 40;
 // While the pointer rests on the card, the drawer looks again this much later.

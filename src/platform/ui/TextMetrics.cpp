@@ -61,29 +61,27 @@ TextMeasurement ApproximateTextMetrics::measure(const std::vector<TextRun>& runs
     // Greedy wrapping at spaces; a word longer than the line is broken.
     int lines = 1;
     double widest = 0, line = 0, word = 0;
+    // A finished word goes on the line, or starts the next one when it does not fit.
+    auto placeWord = [&] {
+        if (line + word > *width + slack && line > 0) {
+            widest = std::max(widest, line);
+            ++lines;
+            line = word;
+        } else {
+            line += word;
+        }
+        word = 0;
+    };
     for (const auto& g : glyphs) {
         double a = advance(g);
         if (g.space) {
-            if (line + word > *width + slack && line > 0) {
-                widest = std::max(widest, line);
-                ++lines;
-                line = word;
-            } else {
-                line += word;
-            }
-            word = 0;
+            placeWord();
             line += a;
             continue;
         }
         word += a;
     }
-    if (line + word > *width + slack && line > 0) {
-        widest = std::max(widest, line);
-        ++lines;
-        line = word;
-    } else {
-        line += word;
-    }
+    placeWord();
     widest = std::max(widest, std::min(line, *width));
     lines = std::min(lines, limit);
     if (lines == limit)
