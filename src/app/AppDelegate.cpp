@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "items/Items.h"
 #include "platform/Platform.h"
+#include "platform/ui/HostingView.h"
 #include "settings/SipoView.h"
 
 namespace sipo {
@@ -57,11 +58,11 @@ bool AppDelegate::applicationShouldHandleReopen(bool) {
 
 std::shared_ptr<Window> AppDelegate::makeWindow() {
     std::weak_ptr<AppDelegate> weak = weak_from_this();
-    auto view = std::make_shared<SipoView>([weak] {
+    auto content = std::make_shared<SipoView>([weak] {
         if (auto delegate = weak.lock())
             delegate->done();
     });
-    auto controller = std::make_shared<HostingController>(view);
+    auto controller = std::make_shared<ui::HostingController>([content] { return content->body(); });
     auto w = std::make_shared<Window>(
         Rect(0, 0, SipoView::width, 600),
         NSWindowStyleMaskTitled | NSWindowStyleMaskClosable | NSWindowStyleMaskFullSizeContentView,
@@ -83,6 +84,15 @@ void AppDelegate::showWindow() {
         window = makeWindow();
     platform().application().activate();
     window->makeKeyAndOrderFront();
+    if (auto host = hostingView())
+        host->onAppear();
+}
+
+std::shared_ptr<ui::HostingView> AppDelegate::hostingView() const {
+    auto controller =
+        window ? std::dynamic_pointer_cast<ui::HostingController>(window->contentViewController())
+               : nullptr;
+    return controller ? controller->hostingView() : nullptr;
 }
 
 void AppDelegate::done() {
@@ -92,6 +102,8 @@ void AppDelegate::done() {
 }
 
 void AppDelegate::windowWillClose(Window&) {
+    if (auto host = hostingView())
+        host->onDisappear();
     platform().userDefaults().setObject(true, Settings::welcomedKey);
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     std::uint64_t opening = openings_;

@@ -10,6 +10,7 @@
 #include "bar/Bar.h"
 #include "platform/Application.h"
 #include "platform/View.h"
+#include "platform/ui/HostingView.h"
 
 namespace sipo {
 
@@ -24,6 +25,8 @@ class AppDelegate : public ApplicationDelegate,
     bool applicationShouldHandleReopen(bool hasVisibleWindows) override;
     void windowWillClose(Window& window) override;
     void showWindow();
+    // The settings window's content, while there is one.
+    std::shared_ptr<ui::HostingView> hostingView() const;
 
     static constexpr double startupPause = 1.2;
 

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "platform/Event.h"
+#include "platform/Geometry.h"
+#include "platform/Menu.h"
 #include "platform/Workspace.h"
 
 namespace sipo {
@@ -43,6 +45,11 @@ class Application {
     virtual void terminate() = 0;
     // Whether the application answers an action sent without a target.
     virtual bool performAction(std::string_view selector) = 0;
+    // `popUpMenuPositioningItem:atLocation:inView:` with no view: shows `menu`
+    // with the top-left corner of its entry `item` at `location` (global
+    // coordinates), tracks it until it closes and sends the chosen entry's
+    // action. Answers whether an entry was chosen.
+    virtual bool popUpMenu(std::shared_ptr<Menu> menu, std::size_t item, Point location) = 0;
 };
 
 }  // namespace sipo

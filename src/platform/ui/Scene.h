@@ -69,6 +69,13 @@ struct Interaction {
     bool disabled = false;
     std::string help;
     std::string accessibilityLabel;
+    // What assistive software (and a script) reads of a control: its kind
+    // ("switch", "popUpButton", "button"), its value, and for a pop-up its
+    // entries, any of which `choose` picks as the menu would.
+    std::string accessibilityRole;
+    std::string accessibilityValue;
+    std::vector<std::string> choices;
+    std::function<void(std::size_t)> choose;
     std::function<Task()> task;
 };
 
