@@ -153,6 +153,9 @@ int usage(const char* reason) {
 }
 
 int runScript(const std::string& file, const std::optional<std::string>& defaultsFile) {
+    // Text is laid out as it is drawn, so that a picture a script takes
+    // shows no line the layout did not plan.
+    auto metrics = render::PangoTextMetrics::install();
     std::ifstream stream;
     std::istream* in = &std::cin;
     if (file != "-") {

@@ -94,8 +94,10 @@ Task Hero::run(std::shared_ptr<Hero> hero) {
         if (!going)
             co_return;
         withAnimation(spring(0.45), [&] {
+            // Counted on the list without it: it goes back to the index it
+            // came from, now right of the line.
             const auto& o = h.order.peek();
-            std::size_t index = o.size() - std::size_t(h.visible.peek());
+            std::size_t index = o.size() - 1 - std::size_t(h.visible.peek());
             h.order.set(moved(o, dragged, index));
             h.visible.set(h.visible.peek() + 1);
         });
@@ -182,7 +184,9 @@ Task Hero::run(std::shared_ptr<Hero> hero) {
 Async<> Hero::calm(std::shared_ptr<Hero> hero) {
     hero->calmPlaying = true;
     ui::withoutAnimation([&] {
-        hero->order.set(moved(start, dragged, start.size() - 1));
+        // The arrangement `run` reaches after its drag.
+        std::size_t countWithout = start.size() - 1;
+        hero->order.set(moved(start, dragged, countWithout - 1));
         hero->visible.set(2);
     });
     bool cancelled = co_await isCancelled();

@@ -187,7 +187,8 @@ ui::View SipoView::footer() const {
     return ui::HStack({.alignment = VerticalAlignment::center, .spacing = 8},
                       {Text("Rechtsklick auf den Pfeil → Einstellungen öffnet dieses Fenster wieder.")
                            .font(Font::system(11.5))
-                           .foregroundStyle(HierarchicalStyle::tertiary),
+                           .foregroundStyle(HierarchicalStyle::tertiary)
+                           .layoutPriority(1),
                        ui::Spacer(),
                        ui::PushButton(
                            "Fertig",

@@ -68,7 +68,7 @@ View LabeledContent(std::string title, std::optional<std::string> subtitle, View
                                                      .foregroundStyle(HierarchicalStyle::secondary)})
                           : View(Text(title));
     return HStack({.alignment = VerticalAlignment::center, .spacing = 8},
-                  {label, Spacer(), std::move(content)});
+                  {label.layoutPriority(1), Spacer(), content.fixedSize()});
 }
 
 }  // namespace sipo::ui

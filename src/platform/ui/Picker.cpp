@@ -133,7 +133,7 @@ View PopUpRow(std::string label, View popUpButton) {
         return env.disabled ? t.foregroundStyle(HierarchicalStyle::tertiary) : t;
     });
     return HStack({.alignment = VerticalAlignment::center, .spacing = 8},
-                  {text, Spacer(), std::move(popUpButton)});
+                  {text.layoutPriority(1), Spacer(), popUpButton.fixedSize()});
 }
 
 }  // namespace sipo::ui

@@ -43,7 +43,7 @@ View buttonLook(const Environment& env, bool pressed, const std::string& title, 
                     : label.background(RoundedRectangle(m.radius).fill(bezel))
                           .overlay(RoundedRectangle(m.radius).strokeBorder(bezelEdge, 0.5))
                           .shadow(Color(0, 0, 0, 0.12), 1, 0, 0.5);
-    look = look.brightness(pressed ? -0.1 : 0);
+    look = look.brightness(pressed ? -0.1 : 0).fixedSize();
     return env.disabled ? look.opacity(disabledOpacity) : look;
 }
 

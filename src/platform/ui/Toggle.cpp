@@ -64,7 +64,7 @@ View Toggle(std::string label, Binding<bool> isOn) {
         return env.disabled ? t.foregroundStyle(HierarchicalStyle::tertiary) : t;
     });
     return HStack({.alignment = VerticalAlignment::center, .spacing = 8},
-                  {text, Spacer(), Switch(std::move(isOn), label)});
+                  {text.layoutPriority(1), Spacer(), Switch(std::move(isOn), label)});
 }
 
 }  // namespace sipo::ui
