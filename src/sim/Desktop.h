@@ -26,6 +26,7 @@
 #include "platform/Platform.h"
 #include "sim/Apps.h"
 #include "sim/MenuBar.h"
+#include "sim/PermissionPrompts.h"
 #include "sim/ScreenPresets.h"
 #include "sim/WindowList.h"
 
@@ -91,6 +92,7 @@ class Desktop : public Platform {
     SimScreenCapture& simScreenCapture() { return *screenCapture_; }
     SimLoginItems& simLoginItems() { return *loginItems_; }
     MenuTracker& menus() { return *menus_; }
+    PermissionPrompts& prompts() { return prompts_; }
     AppMenus& appMenus() { return *appMenus_; }
 
     // Conversions between the two coordinate spaces.
@@ -151,6 +153,7 @@ class Desktop : public Platform {
     std::unique_ptr<SimSymbolImages> symbols_;
     std::unique_ptr<MenuTracker> menus_;
     std::unique_ptr<AppMenus> appMenus_;
+    PermissionPrompts prompts_{*this};
     bool started_ = false;
     InputSource* input_ = nullptr;
 };

@@ -9,6 +9,12 @@ Value SimWindowServer::CGWindowListCopyWindowInfo(CGWindowListOption options, CG
     return desktop_.windowList().copyWindowInfo(options);
 }
 
+bool SimWindowServer::CGRequestScreenCaptureAccess() {
+    if (!screenCaptureAllowed)
+        desktop_.prompts().show(PermissionPrompts::Permission::screenCapture);
+    return screenCaptureAllowed;
+}
+
 std::int32_t SimWindowServer::CGWindowLevelForKey(CGWindowLevelKey key) {
     switch (key) {
         case kCGBaseWindowLevelKey:

@@ -92,15 +92,23 @@ TEST_F(SettingsWindowTest, ThePermissionButtonsPromptAndOpenTheirAnchors) {
     desktop().simAccessibility().trusted = false;
     desktop().simWindowServer().screenCaptureAllowed = false;
     start();
+    using Permission = sim::PermissionPrompts::Permission;
+    desktop().prompts().answerNext(Permission::screenCapture, true, 2);
     clickControl("Bedienungshilfen");
     clickControl("Bildschirmaufnahme");
-    EXPECT_EQ(desktop().simAccessibility().prompts, 1);
-    EXPECT_EQ(desktop().simWindowServer().screenCaptureRequests, 1);
+    EXPECT_EQ(desktop().prompts().shown(),
+              (std::vector<std::string>{"accessibility", "screenCapture"}));
     EXPECT_EQ(desktop().openedURLs,
               (std::vector<std::string>{
                   SipoView::privacySettingsURL("Privacy_Accessibility"),
                   SipoView::privacySettingsURL("Privacy_ScreenCapture")}));
-    // The requests change nothing themselves.
+    // The requests change nothing themselves; the polling sees the answer.
+    EXPECT_EQ(interaction("Bildschirmaufnahme").accessibilityValue, "Erlauben …");
+    advance(2.99);
+    EXPECT_EQ(interaction("Bildschirmaufnahme").accessibilityValue, "Erlauben …");
+    advance(1);
+    EXPECT_EQ(textOf("row:Bildschirmaufnahme"),
+              "Bildschirmaufnahme für echte Bilder der Symbole (sonst App-Symbole) erlaubt");
     EXPECT_EQ(interaction("Bedienungshilfen").accessibilityValue, "Erlauben …");
 }
 
