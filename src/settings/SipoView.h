@@ -27,9 +27,11 @@ class SipoView : public View {
     std::function<void()> done_;
 };
 
-class HostingController : public ViewController {
+// A view controller that only shows the root view it is made with; its
+// preferred content size is the root's fitting size.
+class PlainViewController : public ViewController {
   public:
-    explicit HostingController(std::shared_ptr<View> root) { setView(std::move(root)); }
+    explicit PlainViewController(std::shared_ptr<View> root) { setView(std::move(root)); }
 };
 
 }  // namespace sipo

@@ -693,7 +693,7 @@ bool Compositor::isAnimating() const {
         return std::any_of(v.subviews().begin(), v.subviews().end(),
                            [&](const auto& s) { return animating(*s); });
     };
-    for (Window* w : impl_->desktop.windowList().programWindows()) {
+    for (Window* w : impl_->desktop.windowList().onScreenProgramWindows()) {
         if (auto content = w->contentView(); content && animating(*content))
             return true;
     }

@@ -218,7 +218,7 @@ bool ScriptRunner::execute(const ScriptCommand& c) {
         desktop_.simApplication().reopen();
     } else if (c.name == "settings") {
         Window* settings = nullptr;
-        for (Window* w : desktop_.windowList().programWindows()) {
+        for (Window* w : desktop_.windowList().onScreenProgramWindows()) {
             if (w->styleMask() & NSWindowStyleMaskTitled)
                 settings = w;
         }
@@ -378,7 +378,7 @@ json ScriptRunner::dump() {
     d["chevron"] = chevron;
 
     json settings = nullptr;
-    for (auto& entry : desktop_.windowList().programWindowsAll()) {
+    for (auto& entry : desktop_.windowList().allProgramWindows()) {
         if (!(entry->styleMask() & NSWindowStyleMaskTitled))
             continue;
         settings = {{"visible", entry->isVisible()},
