@@ -66,7 +66,7 @@ ResolvedPaint Environment::resolve(const Paint& paint) const {
             r.stops.push_back({resolve(stop.color), stop.location});
         r.startPoint = g->startPoint;
         r.endPoint = g->endPoint;
-    } else if (auto* m = std::get_if<Material>(&paint.value)) {
+    } else if (auto* m = std::get_if<BlurMaterial>(&paint.value)) {
         r.kind = ResolvedPaint::Kind::material;
         r.material = *m;
     }

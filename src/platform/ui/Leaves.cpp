@@ -333,7 +333,7 @@ View LinearGradient(std::vector<Color> colors, UnitPoint start, UnitPoint end) {
     return Fill(linearGradient(std::move(colors), start, end));
 }
 
-View MaterialView(Material material) {
+View MaterialView(BlurMaterial material) {
     return Fill(material);
 }
 

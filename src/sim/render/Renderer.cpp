@@ -332,23 +332,23 @@ void shapePath(cairo_t* cr, const ShapeSpec& shape, Rect r) {
     cairo_close_path(cr);
 }
 
-Rgba materialColor(ui::Material m, Appearance a) {
+Rgba materialColor(ui::BlurMaterial m, Appearance a) {
     bool dark = a == Appearance::darkAqua;
     double alpha = 0.8;
     switch (m) {
-        case ui::Material::ultraThin:
+        case ui::BlurMaterial::ultraThin:
             alpha = 0.35;
             break;
-        case ui::Material::thin:
+        case ui::BlurMaterial::thin:
             alpha = 0.55;
             break;
-        case ui::Material::regular:
+        case ui::BlurMaterial::regular:
             alpha = 0.78;
             break;
-        case ui::Material::thick:
+        case ui::BlurMaterial::thick:
             alpha = 0.88;
             break;
-        case ui::Material::ultraThick:
+        case ui::BlurMaterial::ultraThick:
             alpha = 0.95;
             break;
     }
