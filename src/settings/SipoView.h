@@ -12,7 +12,7 @@
 
 namespace sipo {
 
-class SipoView : public View {
+class SipoView : public PlatformView {
   public:
     explicit SipoView(std::function<void()> done) : done_(std::move(done)) {}
 
@@ -31,7 +31,7 @@ class SipoView : public View {
 // preferred content size is the root's fitting size.
 class PlainViewController : public ViewController {
   public:
-    explicit PlainViewController(std::shared_ptr<View> root) { setView(std::move(root)); }
+    explicit PlainViewController(std::shared_ptr<PlatformView> root) { setView(std::move(root)); }
 };
 
 }  // namespace sipo

@@ -338,7 +338,7 @@ bool HostingView::isAnimating() const {
 
 void HostingView::setFrame(Rect frame) {
     Size old = this->frame().size;
-    sipo::View::setFrame(frame);
+    sipo::PlatformView::setFrame(frame);
     if (old == frame.size || !core_->hasTarget)
         return;
     core_->markDirty(Transaction{std::nullopt, loopNow(), true});
@@ -386,7 +386,7 @@ Point HostingView::hostPointFromWindow(Point windowPoint) const {
     // Frames are y-up in their superview; sum them to find the host's
     // bottom-left in window coordinates.
     double x = 0, y = 0;
-    for (const sipo::View* v = this; v; v = v->superview()) {
+    for (const sipo::PlatformView* v = this; v; v = v->superview()) {
         x += v->frame().minX();
         y += v->frame().minY();
     }

@@ -687,7 +687,7 @@ bool Compositor::writePng(const std::string& path, std::string& reason) {
 }
 
 bool Compositor::isAnimating() const {
-    std::function<bool(const View&)> animating = [&](const View& v) {
+    std::function<bool(const PlatformView&)> animating = [&](const PlatformView& v) {
         if (v.isAnimating())
             return true;
         return std::any_of(v.subviews().begin(), v.subviews().end(),

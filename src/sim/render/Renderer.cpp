@@ -926,7 +926,7 @@ void drawScene(cairo_t* cr, const ui::Scene& scene, const RenderOptions& options
     SceneRenderer(scene, options).draw(cr);
 }
 
-void drawView(cairo_t* cr, sipo::View& view, const RenderOptions& options) {
+void drawView(cairo_t* cr, sipo::PlatformView& view, const RenderOptions& options) {
     cairo_save(cr);
     if (auto* host = dynamic_cast<ui::HostingView*>(&view)) {
         drawScene(cr, host->scene(), options);

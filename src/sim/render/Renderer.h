@@ -44,7 +44,7 @@ void drawScene(cairo_t* cr, const ui::Scene& scene, const RenderOptions& options
 // A platform view and its subviews: hosting views by their scene at the
 // present time, others by their `draw`. Coordinates as `drawScene`, with the
 // view's bounds at the origin (views are y-up; the renderer flips them).
-void drawView(cairo_t* cr, sipo::View& view, const RenderOptions& options = {});
+void drawView(cairo_t* cr, sipo::PlatformView& view, const RenderOptions& options = {});
 
 // Draws `image` filling `rect` (y down), template images in `tint`.
 void drawImage(cairo_t* cr, const sipo::Image& image, Rect rect, std::optional<Rgba> tint,
@@ -58,7 +58,7 @@ bool renderToPng(const ui::Scene& scene, Size size, double scale, const std::str
 bool writePng(const Bitmap& bitmap, const std::string& path);
 
 // The platform's drawing context over Cairo, for drawing handlers and
-// `View::draw`. Coordinates are y-up within `height` points unless flipped.
+// `PlatformView::draw`. Coordinates are y-up within `height` points unless flipped.
 class CairoGraphicsContext : public GraphicsContext {
   public:
     CairoGraphicsContext(cairo_t* cr, double height, bool flipped, RenderOptions options = {});
