@@ -105,7 +105,7 @@ class ImageNode : public Node {
         n.kind = SceneNode::Kind::image;
         n.frame = frame;
         n.image = image;
-        if (image && image->kind() == sipo::Image::Kind::symbol) {
+        if (image && image->kind() == sipo::PlatformImage::Kind::symbol) {
             n.symbolName = image->symbol().name;
             n.symbolPointSize = image->symbol().pointSize;
             n.symbolWeight = image->symbol().weight;

@@ -305,7 +305,7 @@ struct Compositor::Impl {
         cairo_fill(cr);
     }
 
-    void drawImageCentred(cairo_t* cr, const Image& image, Rect r, std::optional<Rgba> tint,
+    void drawImageCentred(cairo_t* cr, const PlatformImage& image, Rect r, std::optional<Rgba> tint,
                           const RenderOptions& options) const {
         Size s = image.size();
         Rect target(std::round(r.midX() - s.width / 2), std::round(r.midY() - s.height / 2),

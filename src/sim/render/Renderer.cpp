@@ -945,13 +945,13 @@ void drawView(cairo_t* cr, sipo::PlatformView& view, const RenderOptions& option
     cairo_restore(cr);
 }
 
-void drawImage(cairo_t* cr, const sipo::Image& image, Rect rect, std::optional<Rgba> tint,
+void drawImage(cairo_t* cr, const sipo::PlatformImage& image, Rect rect, std::optional<Rgba> tint,
                const RenderOptions& options) {
     if (rect.isEmpty())
         return;
     if (!image.isTemplate())
         tint.reset();
-    if (image.kind() == sipo::Image::Kind::symbol) {
+    if (image.kind() == sipo::PlatformImage::Kind::symbol) {
         drawSymbolGlyph(cr, image.symbol().name, image.symbol().weight, rect,
                         tint.value_or(Color::labelColor().resolved(options.appearance)));
         return;
@@ -959,7 +959,7 @@ void drawImage(cairo_t* cr, const sipo::Image& image, Rect rect, std::optional<R
     // Drawn offscreen first when it is a template (to take the tint as a
     // mask) and always for drawn images (their handler may draw anything).
     auto paint = [&](cairo_t* target) {
-        if (image.kind() == sipo::Image::Kind::bitmap) {
+        if (image.kind() == sipo::PlatformImage::Kind::bitmap) {
             const auto& bitmap = image.bitmap();
             if (!bitmap || bitmap->width == 0 || bitmap->height == 0)
                 return;
@@ -999,8 +999,8 @@ void drawImage(cairo_t* cr, const sipo::Image& image, Rect rect, std::optional<R
     cairo_restore(cr);
 }
 
-Bitmap renderImage(const sipo::Image& image, Size size, double scale, std::optional<Rgba> tint,
-                   Appearance appearance) {
+Bitmap renderImage(const sipo::PlatformImage& image, Size size, double scale,
+                   std::optional<Rgba> tint, Appearance appearance) {
     int w = int(std::ceil(size.width * scale)), h = int(std::ceil(size.height * scale));
     cairo_surface_t* s =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(w, 0), std::max(h, 0));
@@ -1059,7 +1059,7 @@ void CairoGraphicsContext::fillRoundedRect(Rect rect, double xRadius, double yRa
     cairo_fill(cr_);
 }
 
-void CairoGraphicsContext::drawImage(const sipo::Image& image, Rect rect) {
+void CairoGraphicsContext::drawImage(const sipo::PlatformImage& image, Rect rect) {
     render::drawImage(cr_, image, toCairo(rect), Color::labelColor().resolved(options_.appearance),
                       options_);
 }

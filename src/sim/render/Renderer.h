@@ -47,11 +47,11 @@ void drawScene(cairo_t* cr, const ui::Scene& scene, const RenderOptions& options
 void drawView(cairo_t* cr, sipo::PlatformView& view, const RenderOptions& options = {});
 
 // Draws `image` filling `rect` (y down), template images in `tint`.
-void drawImage(cairo_t* cr, const sipo::Image& image, Rect rect, std::optional<Rgba> tint,
+void drawImage(cairo_t* cr, const sipo::PlatformImage& image, Rect rect, std::optional<Rgba> tint,
                const RenderOptions& options = {});
 // `image` at `size` points and `scale`, as a bitmap (premultiplied BGRA).
-Bitmap renderImage(const sipo::Image& image, Size size, double scale, std::optional<Rgba> tint,
-                   Appearance appearance = Appearance::aqua);
+Bitmap renderImage(const sipo::PlatformImage& image, Size size, double scale,
+                   std::optional<Rgba> tint, Appearance appearance = Appearance::aqua);
 Bitmap renderScene(const ui::Scene& scene, Size size, double scale,
                    Appearance appearance = Appearance::aqua);
 bool renderToPng(const ui::Scene& scene, Size size, double scale, const std::string& path);
@@ -63,7 +63,7 @@ class CairoGraphicsContext : public GraphicsContext {
   public:
     CairoGraphicsContext(cairo_t* cr, double height, bool flipped, RenderOptions options = {});
     void fillRoundedRect(Rect rect, double xRadius, double yRadius, Color color) override;
-    void drawImage(const sipo::Image& image, Rect rect) override;
+    void drawImage(const sipo::PlatformImage& image, Rect rect) override;
 
   private:
     Rect toCairo(Rect r) const;
