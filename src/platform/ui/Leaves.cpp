@@ -188,6 +188,7 @@ class DividerNode : public Node {
 
 }  // namespace
 
+// The empty view is the empty leaf.
 View::View() : node_(std::make_shared<EmptyNode>()) {}
 
 Text::Text(std::string text) {
