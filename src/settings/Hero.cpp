@@ -195,7 +195,7 @@ ui::View Hero::pointer() const {
 }
 
 ui::View Hero::card() const {
-    ui::View strip = ui::ZStack({ui::MaterialView(ui::Material::ultraThin),
+    ui::View strip = ui::ZStack({ui::MaterialView(ui::BlurMaterial::ultraThin),
                                  ui::ColorView(ink.withAlphaComponent(0.06))})
                          .frame(cardWidth, stripHeight);
     std::vector<ui::View> layers{

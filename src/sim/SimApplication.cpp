@@ -51,7 +51,7 @@ bool SimApplication::popUpMenu(std::shared_ptr<Menu> menu, std::size_t item, Poi
 void SimApplication::reopen() {
     if (!running_ || terminated_)
         return;
-    bool hasVisibleWindows = !desktop_.windowList().programWindows().empty();
+    bool hasVisibleWindows = !desktop_.windowList().onScreenProgramWindows().empty();
     if (delegate_)
         delegate_->applicationShouldHandleReopen(hasVisibleWindows);
     desktop_.changed();

@@ -104,7 +104,7 @@ TEST_F(SettingsWindowTest, ThePermissionButtonsPromptAndOpenTheirAnchors) {
                   SipoView::privacySettingsURL("Privacy_ScreenCapture")}));
     // The requests change nothing themselves; the polling sees the answer.
     EXPECT_EQ(interaction("Bildschirmaufnahme").accessibilityValue, "Erlauben …");
-    advance(2.99);
+    advance(1.99);
     EXPECT_EQ(interaction("Bildschirmaufnahme").accessibilityValue, "Erlauben …");
     advance(1);
     EXPECT_EQ(textOf("row:Bildschirmaufnahme"),

@@ -87,7 +87,7 @@ class ControlNode : public Node {
         if (env.hitTesting) {
             interaction->onTap = spec_.action;
             if (spec_.actionInFrame) {
-                std::weak_ptr<sipo::View> host;
+                std::weak_ptr<PlatformView> host;
                 if (ctx.layout.hooks)
                     host = ctx.layout.hooks->hostView();
                 interaction->onTap = [act = spec_.actionInFrame, frame, host] { act(frame, host); };

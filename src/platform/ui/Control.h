@@ -32,7 +32,7 @@ struct ControlSpec {
     std::function<void()> action;
     // Instead of `action`, for a control that opens something beside
     // itself: called with its frame in its host's coordinates and the host.
-    std::function<void(Rect frame, std::weak_ptr<sipo::View> host)> actionInFrame;
+    std::function<void(Rect frame, std::weak_ptr<PlatformView> host)> actionInFrame;
     std::string accessibilityRole;
     std::string accessibilityLabel;
     std::string accessibilityValue;

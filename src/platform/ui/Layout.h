@@ -37,7 +37,7 @@ class LayoutHooks {
     }
     // The platform view that shows the layout, for controls that open a
     // menu beside themselves.
-    virtual std::weak_ptr<sipo::View> hostView() const { return {}; }
+    virtual std::weak_ptr<PlatformView> hostView() const { return {}; }
 };
 
 struct LayoutOptions {

@@ -71,13 +71,13 @@ class ChoiceTarget : public ActionTarget {
 // Where the chosen entry's top-left corner goes: its title over the
 // button's, in global coordinates; at the pointer when the button's place
 // on screen is not known.
-Point menuLocation(Rect frame, const std::weak_ptr<sipo::View>& weakHost) {
+Point menuLocation(Rect frame, const std::weak_ptr<PlatformView>& weakHost) {
     auto host = weakHost.lock();
     Window* window = host ? host->window() : nullptr;
     if (!window)
         return platform().events().mouseLocation();
     double x = 0, y = 0;
-    for (const sipo::View* v = host.get(); v; v = v->superview()) {
+    for (const PlatformView* v = host.get(); v; v = v->superview()) {
         x += v->frame().minX();
         y += v->frame().minY();
     }
@@ -89,7 +89,7 @@ Point menuLocation(Rect frame, const std::weak_ptr<sipo::View>& weakHost) {
 
 void openMenu(const std::vector<std::string>& titles, std::optional<std::size_t> selected,
               const std::function<void(std::size_t)>& choose, Rect frame,
-              const std::weak_ptr<sipo::View>& host) {
+              const std::weak_ptr<PlatformView>& host) {
     auto menu = std::make_shared<Menu>();
     std::vector<std::shared_ptr<ChoiceTarget>> targets;
     for (std::size_t i = 0; i < titles.size(); ++i) {
@@ -116,7 +116,7 @@ View PopUpButton(std::vector<std::string> titles, std::optional<std::size_t> sel
     spec.look = [title](const Environment& env, bool pressed) {
         return popUpLook(env, pressed, title);
     };
-    spec.actionInFrame = [titles, selected, choose](Rect frame, std::weak_ptr<sipo::View> host) {
+    spec.actionInFrame = [titles, selected, choose](Rect frame, std::weak_ptr<PlatformView> host) {
         openMenu(titles, selected, choose, frame, host);
     };
     spec.accessibilityRole = "popUpButton";
