@@ -209,8 +209,9 @@ ui::View SipoView::body() const {
     return ui::VStack({.alignment = HorizontalAlignment::leading, .spacing = 0},
                       {Hero::body(hero_), header(), hints(), options(), footer()})
         .frame(fixed)
-        .animation(layoutSpring(), drawer.get())
-        .animation(layoutSpring(), deep.get())
+        // One scoped animation for both: a change of either moves the rows.
+        .animation(layoutSpring(), std::string(drawer.get() ? "drawer" : "") +
+                                       (deep.get() ? "+deep" : ""))
         .task([weak] { return pollPermissions(weak); });
 }
 
