@@ -1,6 +1,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "platform/KeyCodes.h"
 #include "sim/Desktop.h"
 #include "sim/MenuTracker.h"
 #include "sim/SimAccessibility.h"
@@ -231,7 +232,7 @@ bool ScriptRunner::execute(const ScriptCommand& c) {
             desktop_.windowList().makeKey(*settings);
             Event e;
             e.type = NSEventType::keyDown;
-            e.keyCode = 36;
+            e.keyCode = kVK_Return;
             e.windowNumber = settings->windowNumber();
             settings->sendEvent(e);
         }
