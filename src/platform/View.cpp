@@ -5,8 +5,10 @@
 namespace sipo {
 
 void View::addSubview(std::shared_ptr<View> view) {
+    // Only the content view knows its window; a subview asks upwards, so
+    // that a window going away leaves no view pointing at it.
     view->superview_ = this;
-    view->window_ = window_;
+    view->window_ = nullptr;
     subviews_.push_back(std::move(view));
     setNeedsDisplay();
 }
@@ -27,6 +29,16 @@ void View::rightMouseUp(const Event&) {}
 void View::mouseMoved(const Event&) {}
 void View::mouseDragged(const Event&) {}
 void View::keyDown(const Event&) {}
+
+void View::viewDidAppear() {
+    for (auto& view : subviews_)
+        view->viewDidAppear();
+}
+
+void View::viewDidDisappear() {
+    for (auto& view : subviews_)
+        view->viewDidDisappear();
+}
 
 void View::setNeedsDisplay() {
     for (View* v = this; v; v = v->superview_)
@@ -87,6 +99,8 @@ Window::Window(Rect contentRect, NSWindowStyleMask style, NSBackingStoreType, bo
 Window::~Window() {
     if (hasPlatform())
         platform().windows().detach(*this);
+    if (contentView_)
+        contentView_->window_ = nullptr;
 }
 
 void Window::sendEvent(const Event& event) {
@@ -172,6 +186,16 @@ void Window::orderOut() {
     platform().windows().orderOut(*this);
 }
 
+void Window::windowDidOrderIn() {
+    if (contentView_)
+        contentView_->viewDidAppear();
+}
+
+void Window::windowDidOrderOut() {
+    if (contentView_)
+        contentView_->viewDidDisappear();
+}
+
 void Window::makeKeyAndOrderFront() {
     orderFrontRegardless();
     platform().windows().makeKey(*this);
@@ -206,12 +230,19 @@ void Window::adopt(View& view) {
 }
 
 void Window::setContentView(std::shared_ptr<View> view) {
-    if (contentView_)
+    // Content swapped on screen leaves and comes with it.
+    bool onScreen = isVisible();
+    if (contentView_) {
+        if (onScreen)
+            contentView_->viewDidDisappear();
         contentView_->window_ = nullptr;
+    }
     contentView_ = std::move(view);
     if (contentView_) {
         adopt(*contentView_);
         contentView_->setFrame(Rect(0, 0, frame_.width(), frame_.height()));
+        if (onScreen)
+            contentView_->viewDidAppear();
     }
     platform().windows().windowChanged(*this);
 }

@@ -15,29 +15,41 @@ int WindowList::attach(Window& window) {
 }
 
 void WindowList::detach(Window& window) {
+    bool wasVisible = isVisible(window);
     std::erase_if(program_, [&](const auto& p) { return p.window == &window; });
     if (key_ == &window)
         key_ = nullptr;
+    if (wasVisible)
+        window.windowDidOrderOut();
     changed();
 }
 
 void WindowList::orderFront(Window& window) {
+    bool cameIn = false;
     for (auto& p : program_) {
         if (p.window != &window)
             continue;
+        cameIn = !p.visible;
         p.visible = true;
         p.z = nextZ_++;
     }
+    if (cameIn)
+        window.windowDidOrderIn();
     changed();
 }
 
 void WindowList::orderOut(Window& window) {
+    bool wentOut = false;
     for (auto& p : program_) {
-        if (p.window == &window)
+        if (p.window == &window && p.visible) {
             p.visible = false;
+            wentOut = true;
+        }
     }
     if (key_ == &window)
         key_ = nullptr;
+    if (wentOut)
+        window.windowDidOrderOut();
     changed();
 }
 
@@ -129,6 +141,14 @@ std::vector<Window*> WindowList::programWindowsAll() const {
     for (auto& p : program_)
         all.push_back(p.window);
     return all;
+}
+
+Window* WindowList::programWindow(int number) const {
+    for (auto& p : program_) {
+        if (p.window->windowNumber() == number)
+            return p.window;
+    }
+    return nullptr;
 }
 
 std::vector<WindowEntry> WindowList::onScreen() const {
