@@ -5,6 +5,7 @@
 #include "platform/WindowServer.h"
 #include "sim/Desktop.h"
 #include "sim/SimApplication.h"
+#include "sim/SimWindowServer.h"
 #include "sim/SimWorkspace.h"
 
 namespace sipo::sim {
@@ -167,13 +168,15 @@ std::vector<WindowEntry> WindowList::onScreen() const {
         e.z = p.z;
         list.push_back(std::move(e));
     }
+    const std::int32_t statusLevel =
+        desktop_.simWindowServer().CGWindowLevelForKey(kCGStatusWindowLevelKey);
     for (auto& item : desktop_.menuBar().items()) {
         if (!item->frame)
             continue;
         WindowEntry e;
         e.kind = WindowEntry::Kind::statusItem;
         e.number = item->windowNumber;
-        e.layer = 25;
+        e.layer = statusLevel;
         e.owner = item->owner;
         e.frame = *item->frame;
         e.barItem = item;
@@ -184,7 +187,7 @@ std::vector<WindowEntry> WindowList::onScreen() const {
     WindowEntry bar;
     bar.kind = WindowEntry::Kind::menuBar;
     bar.number = 1;
-    bar.layer = 24;
+    bar.layer = desktop_.simWindowServer().CGWindowLevelForKey(kCGMainMenuWindowLevelKey);
     bar.owner = windowServerPid;
     bar.name = "Menubar";
     bar.frame = Rect(primary.frame.minX(), primary.frame.maxY() - desktop_.menuBar().height(),
