@@ -45,9 +45,4 @@ std::vector<std::string> screenPresetNames() {
     return {"notch", "plain", "dual"};
 }
 
-double menuBarHeight(const Screen& screen, double thickness) {
-    return std::max(
-        {thickness, screen.safeAreaInsets.top, screen.frame.maxY() - screen.visibleFrame.maxY()});
-}
-
 }  // namespace sipo::sim
