@@ -1,7 +1,5 @@
 #include "sim/ScreenPresets.h"
 
-#include <algorithm>
-
 namespace sipo::sim {
 
 namespace {
