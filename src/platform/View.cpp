@@ -4,6 +4,12 @@
 
 namespace sipo {
 
+View::~View() {
+    // A subview kept elsewhere outlives this view: it has no superview then.
+    for (auto& view : subviews_)
+        view->superview_ = nullptr;
+}
+
 void View::addSubview(std::shared_ptr<View> view) {
     // Only the content view knows its window; a subview asks upwards, so
     // that a window going away leaves no view pointing at it.

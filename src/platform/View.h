@@ -34,7 +34,7 @@ class Window;
 class View : public std::enable_shared_from_this<View> {
   public:
     explicit View(Rect frame = {}) : frame_(frame) {}
-    virtual ~View() = default;
+    virtual ~View();
 
     Rect frame() const { return frame_; }
     virtual void setFrame(Rect frame) { frame_ = frame; }

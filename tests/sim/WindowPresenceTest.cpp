@@ -82,5 +82,18 @@ TEST_F(WindowPresenceTest, ContentSwappedOnScreenLeavesAndComes) {
     EXPECT_TRUE(other->isOnScreen());
 }
 
+TEST_F(WindowPresenceTest, AViewKeptAfterItsWindowAndSuperviewHasNeither) {
+    auto parent = std::make_shared<View>(Rect(0, 0, 50, 20));
+    auto child = std::make_shared<View>(Rect(0, 0, 10, 10));
+    parent->addSubview(child);
+    panel->setContentView(parent);
+    ASSERT_EQ(child->window(), panel.get());
+    panel.reset();
+    EXPECT_EQ(child->window(), nullptr);
+    parent.reset();
+    EXPECT_EQ(child->superview(), nullptr);
+    child->setNeedsDisplay();  // reaches no window that is gone
+}
+
 }  // namespace
 }  // namespace sipo::testing
