@@ -4,13 +4,13 @@
 
 namespace sipo {
 
-View::~View() {
+PlatformView::~PlatformView() {
     // A subview kept elsewhere outlives this view: it has no superview then.
     for (auto& view : subviews_)
         view->superview_ = nullptr;
 }
 
-void View::addSubview(std::shared_ptr<View> view) {
+void PlatformView::addSubview(std::shared_ptr<PlatformView> view) {
     // Only the content view knows its window; a subview asks upwards, so
     // that a window going away leaves no view pointing at it.
     view->superview_ = this;
@@ -19,35 +19,35 @@ void View::addSubview(std::shared_ptr<View> view) {
     setNeedsDisplay();
 }
 
-Window* View::window() const {
-    for (const View* v = this; v; v = v->superview_) {
+Window* PlatformView::window() const {
+    for (const PlatformView* v = this; v; v = v->superview_) {
         if (v->window_)
             return v->window_;
     }
     return nullptr;
 }
 
-void View::draw(GraphicsContext&, Rect) {}
-void View::mouseDown(const Event&) {}
-void View::rightMouseDown(const Event&) {}
-void View::mouseUp(const Event&) {}
-void View::rightMouseUp(const Event&) {}
-void View::mouseMoved(const Event&) {}
-void View::mouseDragged(const Event&) {}
-void View::keyDown(const Event&) {}
+void PlatformView::draw(GraphicsContext&, Rect) {}
+void PlatformView::mouseDown(const Event&) {}
+void PlatformView::rightMouseDown(const Event&) {}
+void PlatformView::mouseUp(const Event&) {}
+void PlatformView::rightMouseUp(const Event&) {}
+void PlatformView::mouseMoved(const Event&) {}
+void PlatformView::mouseDragged(const Event&) {}
+void PlatformView::keyDown(const Event&) {}
 
-void View::viewDidAppear() {
+void PlatformView::viewDidAppear() {
     for (auto& view : subviews_)
         view->viewDidAppear();
 }
 
-void View::viewDidDisappear() {
+void PlatformView::viewDidDisappear() {
     for (auto& view : subviews_)
         view->viewDidDisappear();
 }
 
-void View::setNeedsDisplay() {
-    for (View* v = this; v; v = v->superview_)
+void PlatformView::setNeedsDisplay() {
+    for (PlatformView* v = this; v; v = v->superview_)
         ++v->displayGeneration_;
     if (Window* w = window(); w && hasPlatform())
         platform().windows().windowChanged(*w);
@@ -97,7 +97,8 @@ void LayoutConstraint::activateConstraints(const std::vector<LayoutConstraint>& 
 
 Window::Window(Rect contentRect, NSWindowStyleMask style, NSBackingStoreType, bool, bool isPanel)
     : styleMask_(style), isPanel_(isPanel), frame_(contentRect) {
-    contentView_ = std::make_shared<View>(Rect(0, 0, contentRect.width(), contentRect.height()));
+    contentView_ =
+        std::make_shared<PlatformView>(Rect(0, 0, contentRect.width(), contentRect.height()));
     adopt(*contentView_);
     windowNumber_ = platform().windows().attach(*this);
 }
@@ -230,12 +231,12 @@ bool Window::isKeyWindow() const {
     return platform().windows().isKey(*this);
 }
 
-void Window::adopt(View& view) {
+void Window::adopt(PlatformView& view) {
     view.window_ = this;
     view.superview_ = nullptr;
 }
 
-void Window::setContentView(std::shared_ptr<View> view) {
+void Window::setContentView(std::shared_ptr<PlatformView> view) {
     // Content swapped on screen leaves and comes with it.
     bool onScreen = isVisible();
     if (contentView_) {

@@ -70,8 +70,8 @@ class WindowList : public Windows {
     Value copyWindowInfo(std::uint32_t options) const;
 
     // The program's windows on screen, and all it has, on screen or not.
-    std::vector<Window*> programWindows() const;
-    std::vector<Window*> programWindowsAll() const;
+    std::vector<Window*> onScreenProgramWindows() const;
+    std::vector<Window*> allProgramWindows() const;
     // The program's window with this number, on screen or not; none once it
     // has gone. Whatever outlives a turn of the loop holds a window by its
     // number and looks it up again here, never by its address.

@@ -31,7 +31,7 @@ TEST_F(InputRoutingTest, APressedWindowThatClosesTakesNoMoreEvents) {
     input.mouseDragged(p, 0);
     input.mouseUp(p, Button::left, 0);
     runUntilIdle();
-    EXPECT_EQ(desktop().windowList().programWindows().size(), 0u);
+    EXPECT_EQ(desktop().windowList().onScreenProgramWindows().size(), 0u);
 }
 
 TEST_F(InputRoutingTest, ACloseButtonWhoseWindowWentAwayClosesNothing) {

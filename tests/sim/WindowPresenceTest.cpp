@@ -83,8 +83,8 @@ TEST_F(WindowPresenceTest, ContentSwappedOnScreenLeavesAndComes) {
 }
 
 TEST_F(WindowPresenceTest, AViewKeptAfterItsWindowAndSuperviewHasNeither) {
-    auto parent = std::make_shared<View>(Rect(0, 0, 50, 20));
-    auto child = std::make_shared<View>(Rect(0, 0, 10, 10));
+    auto parent = std::make_shared<PlatformView>(Rect(0, 0, 50, 20));
+    auto child = std::make_shared<PlatformView>(Rect(0, 0, 10, 10));
     parent->addSubview(child);
     panel->setContentView(parent);
     ASSERT_EQ(child->window(), panel.get());
