@@ -50,7 +50,7 @@ std::shared_ptr<AppDelegate> programDelegate() {
 json secondsUntil(const TimerRef& timer) {
     if (!timer || !timer->isValid())
         return nullptr;
-    return timer->fireDate() - platform().loop().now();
+    return toSeconds(timer->fireDate() - platform().loop().now());
 }
 
 json describeProgram() {

@@ -6,7 +6,6 @@
 // no extras menu bar at all; remembering those for a while keeps a repeated
 // discovery down to the few applications that do.
 #include <algorithm>
-#include <limits>
 #include <set>
 
 #include "items/Items.h"
@@ -18,14 +17,14 @@ namespace {
 
 // Forgetting now and then lets an application that has since gained an
 // extras menu bar show up again.
-constexpr double forgetInterval = 30;
+constexpr Duration forgetInterval = std::chrono::seconds{30};
 // Bounds what an application that does not answer costs the main thread.
 constexpr float messagingTimeout = 0.15f;
 constexpr const char* titleAttributes[] = {"AXTitle", "AXDescription", "AXHelp"};
 
 struct DiscoveryMemory {
     std::set<pid_t> withoutExtras;
-    double forgotAt = -std::numeric_limits<double>::infinity();
+    TimePoint forgotAt = distantPast;
 };
 const ProcessLocal<DiscoveryMemory> memory;
 
@@ -84,7 +83,7 @@ std::optional<Rect> Items::frame(const AXUIElementRef& element) {
 
 std::vector<MenuItem> Items::all() {
     DiscoveryMemory& remembered = memory.get();
-    double now = mainLoop().now();
+    TimePoint now = mainLoop().now();
     if (now - remembered.forgotAt > forgetInterval) {
         remembered.withoutExtras.clear();
         remembered.forgotAt = now;

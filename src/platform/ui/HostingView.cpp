@@ -148,7 +148,7 @@ struct Ghost {
 };
 
 double loopNow() {
-    return hasPlatform() ? platform().loop().now() : 0;
+    return hasPlatform() ? toSeconds(platform().loop().now()) : 0;
 }
 
 bool sameTransaction(const Transaction& a, const Transaction& b) {

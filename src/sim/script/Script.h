@@ -59,7 +59,7 @@ class ScriptRunner : public InputSource {
 
     // Runs the whole script; answers the exit status.
     int run();
-    bool pump(double deadline) override;
+    bool pump(TimePoint deadline) override;
 
   private:
     bool execute(const ScriptCommand& command);

@@ -11,6 +11,11 @@ namespace {
 
 using nlohmann::json;
 
+// The longest a script's clock may run, in seconds (about 31,700 years): far
+// inside what the loop's clock holds, so that whatever the program schedules
+// from there still has a moment of its own.
+constexpr double longestScript = 1e12;
+
 enum class Type { text, number, boolean, object, point, frame, texts, items, any, textOrNull };
 
 struct Field {
@@ -289,6 +294,7 @@ std::optional<std::vector<ScriptCommand>> parseScript(std::istream& in, ScriptEr
     std::vector<ScriptCommand> commands;
     std::string text;
     bool started = false;
+    double waited = 0;
     for (int line = 1; std::getline(in, text); ++line) {
         auto first = text.find_first_not_of(" \t\r");
         if (first == std::string::npos || text[first] == '#')
@@ -329,6 +335,12 @@ std::optional<std::vector<ScriptCommand>> parseScript(std::istream& in, ScriptEr
         }
         if (c.name == "start")
             started = true;
+        if (c.name == "wait")
+            waited += c.fields["s"].get<double>();
+        if (waited > longestScript) {
+            error = {line, "the script waits longer than the clock holds (at most 1e12 s in all)"};
+            return std::nullopt;
+        }
         commands.push_back(std::move(c));
     }
     if (in.bad()) {

@@ -106,7 +106,7 @@ int ScriptRunner::run() {
     return failed_ ? 3 : 0;
 }
 
-bool ScriptRunner::pump(double) {
+bool ScriptRunner::pump(TimePoint) {
     if (failed_ || next_ >= commands_.size())
         return false;
     execute(commands_[next_++]);
@@ -195,7 +195,7 @@ bool ScriptRunner::execute(const ScriptCommand& c) {
         desktop_.reduceMotion = f["on"].get<bool>();
         desktop_.changed();
     } else if (c.name == "wait") {
-        desktop_.loop().advance(f["s"].get<double>());
+        desktop_.loop().advance(fromSeconds(f["s"].get<double>()));
     } else if (c.name == "dump") {
         out_ << dump().dump() << "\n";
         out_.flush();
@@ -341,7 +341,7 @@ bool ScriptRunner::execute(const ScriptCommand& c) {
 
 json ScriptRunner::dump() {
     json d;
-    d["t"] = desktop_.loop().now();
+    d["t"] = toSeconds(desktop_.loop().now());
     json program =
         program_.describe && desktop_.programStarted() ? program_.describe() : json::object();
     for (const char* key : {"state", "peek", "timers", "drawer", "cover"}) {
