@@ -9,6 +9,7 @@
 #include <set>
 
 #include "items/Items.h"
+#include "platform/ItemId.h"
 #include "platform/Platform.h"
 
 namespace sipo {
@@ -118,16 +119,15 @@ std::vector<MenuItem> Items::all() {
         if (!list || list->empty() || !std::all_of(list->begin(), list->end(), isAXUIElement))
             continue;
 
-        const std::string owner = app.bundleIdentifier.value_or(app.localizedName.value_or("?"));
         for (std::size_t index = 0; index < list->size(); ++index) {
             AXUIElementRef child = (*list)[index].asElement();
             auto itemFrame = frame(child);
             if (!itemFrame || !(itemFrame->size.width > 0))
                 continue;
             std::string title = rawTitle(child).value_or(app.localizedName.value_or(std::string()));
-            items.push_back(MenuItem{owner + "#" + std::to_string(index), pid, child, *itemFrame,
-                                     trimmed(title), app.localizedName.value_or(std::string()),
-                                     app.icon});
+            items.push_back(MenuItem{menuBarItemId(app.bundleIdentifier, app.localizedName, index),
+                                     pid, child, *itemFrame, trimmed(title),
+                                     app.localizedName.value_or(std::string()), app.icon});
         }
     }
 
