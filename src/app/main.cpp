@@ -71,8 +71,9 @@ json describeProgram() {
     d["state"] = stateName(bar.state);
     d["peek"] = bar.peek ? json(stateName(*bar.peek)) : json(nullptr);
     auto chevron = bar.chevron->image();
-    d["chevron"] = chevron && chevron->kind() == Image::Kind::symbol ? json(chevron->symbol().name)
-                                                                     : json(nullptr);
+    d["chevron"] = chevron && chevron->kind() == PlatformImage::Kind::symbol
+                       ? json(chevron->symbol().name)
+                       : json(nullptr);
     d["marks"] = {{"toggle", markOf(bar.toggle, nullptr)},
                   {"line", markOf(bar.line, "solid")},
                   {"deep", markOf(bar.deep, "dashed")}};

@@ -151,7 +151,7 @@ ScriptProblem reopen(ScriptRunner& runner, const json&) {
 ScriptProblem settings(ScriptRunner& runner, const json& f) {
     Desktop& desktop = runner.desktop();
     Window* window = nullptr;
-    for (Window* w : desktop.windowList().programWindows()) {
+    for (Window* w : desktop.windowList().onScreenProgramWindows()) {
         if (w->styleMask() & NSWindowStyleMaskTitled)
             window = w;
     }

@@ -70,7 +70,7 @@ void statusItems(ScriptRunner& runner, json& d) {
 
 void settingsWindow(ScriptRunner& runner, json& d) {
     json settings = nullptr;
-    for (auto& entry : runner.desktop().windowList().programWindowsAll()) {
+    for (auto& entry : runner.desktop().windowList().allProgramWindows()) {
         if (!(entry->styleMask() & NSWindowStyleMaskTitled))
             continue;
         settings = {{"visible", entry->isVisible()},
