@@ -84,8 +84,6 @@ void AppDelegate::showWindow() {
         window = makeWindow();
     platform().application().activate();
     window->makeKeyAndOrderFront();
-    if (auto host = hostingView())
-        host->onAppear();
 }
 
 std::shared_ptr<ui::HostingView> AppDelegate::hostingView() const {
@@ -102,8 +100,6 @@ void AppDelegate::done() {
 }
 
 void AppDelegate::windowWillClose(Window&) {
-    if (auto host = hostingView())
-        host->onDisappear();
     platform().userDefaults().setObject(true, Settings::welcomedKey);
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     std::uint64_t opening = openings_;

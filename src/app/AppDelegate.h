@@ -28,7 +28,7 @@ class AppDelegate : public ApplicationDelegate,
     // The settings window's content, while there is one.
     std::shared_ptr<ui::HostingView> hostingView() const;
 
-    static constexpr double startupPause = 1.2;
+    static constexpr Duration startupPause = std::chrono::milliseconds{1200};
 
   private:
     std::shared_ptr<Window> makeWindow();

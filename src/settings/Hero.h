@@ -29,6 +29,7 @@
 
 #include "platform/Geometry.h"
 #include "platform/Task.h"
+#include "platform/Time.h"
 #include "platform/ui/AppStorage.h"
 #include "platform/ui/Observable.h"
 #include "platform/ui/View.h"
@@ -76,7 +77,7 @@ class Hero {
 
     // The storyboard (HeroStoryboard.cpp). All but `say` suspend.
     static void say(const std::shared_ptr<Hero>& hero, int index);
-    static Async<bool> pause(std::shared_ptr<Hero> hero, double seconds);
+    static Async<bool> pause(std::shared_ptr<Hero> hero, Duration duration);
     static Async<> click(std::shared_ptr<Hero> hero);
     static Task run(std::shared_ptr<Hero> hero);
     static Async<> calm(std::shared_ptr<Hero> hero);

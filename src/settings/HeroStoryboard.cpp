@@ -16,7 +16,11 @@ namespace sipo {
 
 namespace {
 
+using namespace std::chrono_literals;
 using ui::Animation;
+
+// How long the calm variant stays folded, and unfolded.
+constexpr Duration calmPhase = 2500ms;
 using ui::withAnimation;
 
 Animation spring(double response, double dampingFraction = 1.0) {
@@ -38,16 +42,16 @@ void Hero::say(const std::shared_ptr<Hero>& hero, int index) {
     withAnimation(Animation::easeInOut(0.3), [&] { hero->caption.set(index); });
 }
 
-Async<bool> Hero::pause(std::shared_ptr<Hero> hero, double seconds) {
+Async<bool> Hero::pause(std::shared_ptr<Hero> hero, Duration duration) {
     (void)hero;
-    co_await sleep(seconds);
+    co_await sleep(duration);
     bool cancelled = co_await isCancelled();
     co_return !cancelled;
 }
 
 Async<> Hero::click(std::shared_ptr<Hero> hero) {
     withAnimation(spring(0.12), [&] { hero->pressed.set(true); });
-    co_await pause(hero, 0.13);
+    co_await pause(hero, 130ms);
     withAnimation(spring(0.2), [&] { hero->pressed.set(false); });
 }
 
@@ -61,7 +65,7 @@ Task Hero::run(std::shared_ptr<Hero> hero) {
     if (cancelled)
         co_return;
     say(hero, 0);
-    bool going = co_await pause(hero, 2.2);
+    bool going = co_await pause(hero, 2200ms);
     if (!going)
         co_return;
     for (;;) {
@@ -69,11 +73,11 @@ Task Hero::run(std::shared_ptr<Hero> hero) {
         withAnimation(Animation::easeOut(0.25), [&] { h.cursorShown.set(true); });
         withAnimation(spring(0.8), [&] { h.cursor.set(Point{h.position(dragged), 18}); });
         say(hero, 1);
-        going = co_await pause(hero, 0.9);
+        going = co_await pause(hero, 900ms);
         if (!going)
             co_return;
         withAnimation(spring(0.25), [&] { h.command.set(true); });
-        going = co_await pause(hero, 0.3);
+        going = co_await pause(hero, 300ms);
         if (!going)
             co_return;
         ui::withoutAnimation([&] { h.dragX.set(h.position(dragged)); });
@@ -81,7 +85,7 @@ Task Hero::run(std::shared_ptr<Hero> hero) {
             h.pressed.set(true);
             h.dragging.set(std::string(dragged));
         });
-        going = co_await pause(hero, 0.25);
+        going = co_await pause(hero, 250ms);
         if (!going)
             co_return;
         withAnimation(spring(0.75), [&] {
@@ -90,7 +94,7 @@ Task Hero::run(std::shared_ptr<Hero> hero) {
             Point c = h.cursor.peek();
             h.cursor.set(Point{v, c.y});
         });
-        going = co_await pause(hero, 0.3);
+        going = co_await pause(hero, 300ms);
         if (!going)
             co_return;
         withAnimation(spring(0.45), [&] {
@@ -101,7 +105,7 @@ Task Hero::run(std::shared_ptr<Hero> hero) {
             h.order.set(moved(o, dragged, index));
             h.visible.set(h.visible.peek() + 1);
         });
-        going = co_await pause(hero, 0.55);
+        going = co_await pause(hero, 550ms);
         if (!going)
             co_return;
         withAnimation(spring(0.35, 0.75), [&] {
@@ -109,58 +113,58 @@ Task Hero::run(std::shared_ptr<Hero> hero) {
             h.pressed.set(false);
             h.command.set(false);
         });
-        going = co_await pause(hero, 0.8);
+        going = co_await pause(hero, 800ms);
         if (!going)
             co_return;
         withAnimation(spring(0.6), [&] { h.cursor.set(Point{291, 17}); });
         say(hero, 2);
-        going = co_await pause(hero, 0.75);
+        going = co_await pause(hero, 750ms);
         if (!going)
             co_return;
         co_await click(hero);
         withAnimation(spring(0.18), [&] { h.crease.set(true); });
         withAnimation(spring(0.75), [&] { h.folded.set(true); });
-        going = co_await pause(hero, 0.35);
+        going = co_await pause(hero, 350ms);
         if (!going)
             co_return;
         withAnimation(Animation::easeOut(0.4), [&] { h.crease.set(false); });
         withAnimation(spring(0.9), [&] { h.cursor.set(Point{336, 80}); });
-        going = co_await pause(hero, 2.4);
+        going = co_await pause(hero, 2400ms);
         if (!going)
             co_return;
         withAnimation(spring(0.6), [&] { h.cursor.set(Point{291, 17}); });
         say(hero, h.drawerMode.get() ? 4 : 3);
-        going = co_await pause(hero, 0.7);
+        going = co_await pause(hero, 700ms);
         if (!going)
             co_return;
         co_await click(hero);
         // Read again: a change since the caption makes the branch follow it.
         if (h.drawerMode.get()) {
             withAnimation(spring(0.42), [&] { h.drawerOpen.set(true); });
-            going = co_await pause(hero, 0.9);
+            going = co_await pause(hero, 900ms);
             if (!going)
                 co_return;
             withAnimation(spring(0.6), [&] { h.cursor.set(Point{200, 56}); });
-            going = co_await pause(hero, 0.8);
+            going = co_await pause(hero, 800ms);
             if (!going)
                 co_return;
             co_await click(hero);
             withAnimation(spring(0.3), [&] { h.drawerOpen.set(false); });
-            going = co_await pause(hero, 0.6);
+            going = co_await pause(hero, 600ms);
             if (!going)
                 co_return;
         }
         withAnimation(settle, [&] { h.folded.set(false); });
-        going = co_await pause(hero, 0.5);
+        going = co_await pause(hero, 500ms);
         if (!going)
             co_return;
         withAnimation(spring(0.9), [&] { h.cursor.set(Point{336, 80}); });
         withAnimation(Animation::easeOut(0.3).delay(0.5), [&] { h.cursorShown.set(false); });
-        going = co_await pause(hero, 2.0);
+        going = co_await pause(hero, 2000ms);
         if (!going)
             co_return;
         withAnimation(Animation::easeInOut(0.35), [&] { h.iconsOpacity.set(0); });
-        going = co_await pause(hero, 0.4);
+        going = co_await pause(hero, 400ms);
         if (!going)
             co_return;
         ui::withoutAnimation([&] {
@@ -168,14 +172,14 @@ Task Hero::run(std::shared_ptr<Hero> hero) {
             h.visible.set(1);
         });
         withAnimation(Animation::easeInOut(0.45), [&] { h.iconsOpacity.set(1); });
-        going = co_await pause(hero, 0.5);
+        going = co_await pause(hero, 500ms);
         if (!going)
             co_return;
         cancelled = co_await isCancelled();
         if (cancelled)
             co_return;
         say(hero, 0);
-        going = co_await pause(hero, 2.2);
+        going = co_await pause(hero, 2200ms);
         if (!going)
             co_return;
     }
@@ -194,7 +198,7 @@ Async<> Hero::calm(std::shared_ptr<Hero> hero) {
         co_return;
     say(hero, 2);
     for (;;) {
-        co_await sleep(2.5);
+        co_await sleep(calmPhase);
         cancelled = co_await isCancelled();
         if (cancelled)
             co_return;
@@ -206,7 +210,7 @@ Async<> Hero::calm(std::shared_ptr<Hero> hero) {
             hero->folded.set(true);
         });
         withAnimation(Animation::easeInOut(0.3).delay(0.3), [&] { hero->iconsOpacity.set(1); });
-        co_await sleep(2.5);
+        co_await sleep(calmPhase);
         cancelled = co_await isCancelled();
         if (cancelled)
             co_return;

@@ -20,7 +20,11 @@ using ui::HorizontalAlignment;
 using ui::Text;
 using ui::VerticalAlignment;
 
+using namespace std::chrono_literals;
+
 constexpr double inset = 28;
+// The permissions are read again this often while the window is open.
+constexpr Duration pollInterval = 1s;
 
 // Changes of `deep` and `drawer` move the hints and the form with this.
 ui::Animation layoutSpring() {
@@ -94,7 +98,7 @@ Task SipoView::pollPermissions(std::weak_ptr<SipoView> content) {
         view->trusted.set(platform().accessibility().AXIsProcessTrusted());
         view->mayCapture.set(platform().windowServer().CGPreflightScreenCaptureAccess());
         view.reset();
-        co_await sleep(1);
+        co_await sleep(pollInterval);
     }
 }
 

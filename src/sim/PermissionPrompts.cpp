@@ -29,8 +29,8 @@ void PermissionPrompts::show(Permission permission) {
     });
 }
 
-void PermissionPrompts::answerNext(Permission permission, bool grant, double afterSeconds) {
-    answerFor(permission) = Answer{grant, afterSeconds};
+void PermissionPrompts::answerNext(Permission permission, bool grant, Duration after) {
+    answerFor(permission) = Answer{grant, after};
 }
 
 void PermissionPrompts::grant(Permission permission, bool granted) {

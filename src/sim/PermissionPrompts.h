@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Time.h"
+
 namespace sipo::sim {
 
 class Desktop;
@@ -26,7 +28,7 @@ class PermissionPrompts {
     // The platform shows its prompt for `permission`.
     void show(Permission permission);
     // How the user answers the next prompt for `permission`.
-    void answerNext(Permission permission, bool grant, double afterSeconds);
+    void answerNext(Permission permission, bool grant, Duration after);
 
     static const char* name(Permission permission);
     // The prompts shown so far, by permission name, in order.
@@ -35,7 +37,7 @@ class PermissionPrompts {
   private:
     struct Answer {
         bool grant = false;
-        double after = 0;
+        Duration after{};
     };
     std::optional<Answer>& answerFor(Permission permission);
     void grant(Permission permission, bool granted);

@@ -21,6 +21,8 @@ class HeroTest : public SipoTest {
         runUntilIdle();
     }
     const ui::Scene& scene() { return host->scene(); }
+    // Runs the loop up to `seconds` after the start.
+    void at(double seconds) { loop().advanceTo(TimePoint(fromSeconds(seconds))); }
     // Card coordinates of what the scene shows.
     Point cardOrigin() { return scene().find("card")->visualFrame.origin; }
     double iconX(const std::string& symbol) {
@@ -146,7 +148,7 @@ void expectMoments(HeroTest& test, Hero& hero, const std::vector<Moment>& moment
 TEST_F(HeroTest, TheStoryboardWithoutTheDrawerDragsFoldsAndUnfolds) {
     defaults().setObject(false, "sipo.drawer");
     show();
-    auto to = [&](double t) { loop().advanceTo(t); };
+    auto to = [&](double t) { at(t); };
     expectMoments(*this, *hero,
                   {
                       {2.1, 0, 1, false, false, false, false},  // the crowd, for 2.2 s
@@ -167,7 +169,7 @@ TEST_F(HeroTest, TheStoryboardWithoutTheDrawerDragsFoldsAndUnfolds) {
 
 TEST_F(HeroTest, TheStoryboardInDrawerModeOpensTheMiniatureDrawerBeforeUnfolding) {
     show();
-    auto to = [&](double t) { loop().advanceTo(t); };
+    auto to = [&](double t) { at(t); };
     expectMoments(*this, *hero,
                   {
                       {4.7, 1, 2, false, false, true, false},
@@ -184,24 +186,24 @@ TEST_F(HeroTest, TheStoryboardInDrawerModeOpensTheMiniatureDrawerBeforeUnfolding
 
 TEST_F(HeroTest, TheDragKeepsTheOrderAndTheDraggedIconFollowsThePointer) {
     show();
-    loop().advanceTo(3.5);  // lifted
+    at(3.5);  // lifted
     EXPECT_EQ(hero->dragging.peek(), std::optional<std::string>("magnifyingglass"));
     EXPECT_TRUE(hero->pressed.peek());
-    loop().advanceTo(4.7);
+    at(4.7);
     EXPECT_EQ(hero->order.peek(), Hero::start);
     EXPECT_EQ(hero->visible.peek(), 2);
     EXPECT_DOUBLE_EQ(hero->dragX.peek(), 238);
     EXPECT_FALSE(hero->dragging.peek());
-    loop().advanceTo(6.0);
+    at(6.0);
     EXPECT_EQ(hero->cursor.peek(), (Point{291, 17}));
 }
 
 TEST_F(HeroTest, TheBranchFollowsTheDrawerSettingReadAfterTheCaption) {
     show();
-    loop().advanceTo(9.0);
+    at(9.0);
     EXPECT_EQ(hero->caption.peek(), 4);
     defaults().setObject(false, "sipo.drawer");
-    loop().advanceTo(10.5);
+    at(10.5);
     EXPECT_FALSE(hero->drawerOpen.peek());
     EXPECT_FALSE(hero->folded.peek());
 }
@@ -213,19 +215,19 @@ TEST_F(HeroTest, TheCalmVariantFoldsWithAFadeAndShowsNoPointer) {
     EXPECT_EQ(hero->order.peek(), Hero::start);
     EXPECT_EQ(hero->visible.peek(), 2);
     EXPECT_EQ(hero->caption.peek(), 2);
-    loop().advanceTo(2.4);
+    at(2.4);
     EXPECT_FALSE(hero->folded.peek());
-    loop().advanceTo(2.6);
+    at(2.6);
     EXPECT_TRUE(hero->folded.peek());
     EXPECT_EQ(hero->caption.peek(), 2);
     EXPECT_EQ(scene().rotationOf(*scene().findSymbol("globe")), nullptr);
-    loop().advanceTo(5.1);
+    at(5.1);
     EXPECT_FALSE(hero->folded.peek());
     EXPECT_EQ(hero->caption.peek(), 3);
-    loop().advanceTo(7.7);
+    at(7.7);
     EXPECT_TRUE(hero->folded.peek());
     EXPECT_EQ(hero->caption.peek(), 2);
-    loop().advanceTo(20);
+    at(20);
     EXPECT_FALSE(hero->cursorShown.peek());
     EXPECT_FALSE(hero->dragging.peek());
 }
@@ -233,9 +235,9 @@ TEST_F(HeroTest, TheCalmVariantFoldsWithAFadeAndShowsNoPointer) {
 TEST_F(HeroTest, LeavingTheScreenDuringAPauseEndsTheStoryboardThere) {
     show();
     std::size_t before = loop().liveTaskCount();
-    loop().advanceTo(3.0);  // in the pause after caption 1
+    at(3.0);  // in the pause after caption 1
     host->onDisappear();
-    loop().advanceTo(30);
+    at(30);
     EXPECT_FALSE(hero->command.peek());
     EXPECT_EQ(hero->caption.peek(), 1);
     EXPECT_EQ(hero->visible.peek(), 1);
@@ -244,14 +246,14 @@ TEST_F(HeroTest, LeavingTheScreenDuringAPauseEndsTheStoryboardThere) {
 
 TEST_F(HeroTest, LeavingTheScreenDuringAClickStillReleasesThePointerAndRunsToThePause) {
     show();
-    loop().advanceTo(6.1);  // the click on the chevron began at 6.05
+    at(6.1);  // the click on the chevron began at 6.05
     ASSERT_TRUE(hero->pressed.peek());
     host->onDisappear();
     runUntilIdle();
     EXPECT_FALSE(hero->pressed.peek());
     EXPECT_TRUE(hero->folded.peek());  // the steps up to the next pause ran
     EXPECT_TRUE(hero->crease.peek());
-    loop().advanceTo(30);
+    at(30);
     EXPECT_TRUE(hero->crease.peek());  // and nothing after it
     EXPECT_EQ(hero->cursor.peek(), (Point{291, 17}));
 }

@@ -93,7 +93,7 @@ TEST_F(SettingsWindowTest, ThePermissionButtonsPromptAndOpenTheirAnchors) {
     desktop().simWindowServer().screenCaptureAllowed = false;
     start();
     using Permission = sim::PermissionPrompts::Permission;
-    desktop().prompts().answerNext(Permission::screenCapture, true, 2);
+    desktop().prompts().answerNext(Permission::screenCapture, true, std::chrono::seconds(2));
     clickControl("Bedienungshilfen");
     clickControl("Bildschirmaufnahme");
     EXPECT_EQ(desktop().prompts().shown(),
