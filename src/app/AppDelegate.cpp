@@ -62,6 +62,7 @@ std::shared_ptr<Window> AppDelegate::makeWindow() {
         if (auto delegate = weak.lock())
             delegate->done();
     });
+    content_ = content;
     auto controller = std::make_shared<ui::HostingController>([content] { return content->body(); });
     auto w = std::make_shared<Window>(
         Rect(0, 0, SipoView::width, 600),

@@ -15,6 +15,7 @@
 #include "items/Items.h"
 #include "platform/Platform.h"
 #include "platform/ui/HostingView.h"
+#include "settings/SettingsScene.h"
 #include "sim/Desktop.h"
 #include "sim/SampleApps.h"
 #include "sim/SimApplication.h"
@@ -62,6 +63,9 @@ json markOf(const std::shared_ptr<StatusItem>& item, const char* mark) {
     return mark ? json(mark) : json("image");
 }
 
+json describeSettingsView();
+json describeHero();
+
 json describeProgram() {
     auto delegate = programDelegate();
     if (!delegate || !delegate->bar)
@@ -99,6 +103,8 @@ json describeProgram() {
         d["cover"] = {{"up", panel->isVisible()},
                       {"frame", sim::jsonFromRect(desktop.toWindowServer(panel->frame()))}};
     }
+    d["settingsView"] = describeSettingsView();
+    d["hero"] = describeHero();
     return d;
 }
 
@@ -130,6 +136,98 @@ std::optional<std::pair<double, double>> coverCentre() {
     return std::pair{panel->frame().midX(), panel->frame().midY()};
 }
 
+// --- The settings window, for the dump and a script's hands ----------------
+
+// The content's host while the window is on screen.
+std::shared_ptr<ui::HostingView> settingsHost() {
+    auto delegate = programDelegate();
+    if (!delegate || !delegate->window || !delegate->window->isVisible())
+        return nullptr;
+    return delegate->hostingView();
+}
+
+json describeSettingsView() {
+    auto host = settingsHost();
+    if (!host)
+        return nullptr;
+    const ui::Scene& scene = host->targetScene();
+    json rows = json::array();
+    for (const SettingsScene::Row& row : SettingsScene::rows(scene)) {
+        rows.push_back({{"label", row.label},
+                        {"kind", row.kind},
+                        {"value", row.on ? json(*row.on) : json(row.text)},
+                        {"enabled", row.enabled}});
+    }
+    json button = nullptr;
+    if (const ui::SceneNode* b = SettingsScene::defaultButton(scene))
+        button = {{"title", b->interaction->accessibilityLabel}, {"default", true}};
+    auto form = SettingsScene::formHeight(scene);
+    Size size = host->fittingSize();
+    return {{"size", {size.width, size.height}},
+            {"hints", SettingsScene::hints(scene)},
+            {"formHeight", form ? json(*form) : json(nullptr)},
+            {"rows", rows},
+            {"button", button}};
+}
+
+json describeHero() {
+    auto delegate = programDelegate();
+    auto content = delegate && settingsHost() ? delegate->settingsContent() : nullptr;
+    if (!content)
+        return nullptr;
+    const Hero& hero = *content->hero();
+    const auto& dragging = hero.dragging.peek();
+    int caption = hero.caption.peek();
+    return {{"order", hero.order.peek()},
+            {"visible", hero.visible.peek()},
+            {"folded", hero.folded.peek()},
+            {"dragging", dragging ? json(*dragging) : json(nullptr)},
+            {"dragX", hero.dragX.peek()},
+            {"cursor", {hero.cursor.peek().x, hero.cursor.peek().y}},
+            {"cursorShown", hero.cursorShown.peek()},
+            {"pressed", hero.pressed.peek()},
+            {"command", hero.command.peek()},
+            {"crease", hero.crease.peek()},
+            {"caption", caption},
+            {"captionText", Hero::captions.at(std::size_t(caption))},
+            {"iconsOpacity", hero.iconsOpacity.peek()},
+            {"drawerOpen", hero.drawerOpen.peek()},
+            {"calm", hero.calmPlaying}};
+}
+
+std::optional<std::pair<double, double>> settingsControlCentre(const std::string& label) {
+    auto host = settingsHost();
+    if (!host)
+        return std::nullopt;
+    const ui::SceneNode* control = SettingsScene::control(host->scene(), label);
+    if (!control)
+        return std::nullopt;
+    // The content fills the window, title bar included, from its top left.
+    Rect window = programDelegate()->window->frame();
+    return std::pair{window.minX() + control->visualFrame.midX(),
+                     window.maxY() - control->visualFrame.midY()};
+}
+
+std::optional<std::string> settingsChoose(const std::string& label, const std::string& entry) {
+    auto host = settingsHost();
+    if (!host)
+        return "the settings window is not open";
+    const ui::SceneNode* control = SettingsScene::control(host->scene(), label);
+    if (!control || control->interaction->accessibilityRole != "popUpButton")
+        return "the settings window has no choice \"" + label + "\"";
+    const ui::Interaction& choice = *control->interaction;
+    for (std::size_t i = 0; i < choice.choices.size(); ++i) {
+        if (choice.choices[i] != entry)
+            continue;
+        if (choice.disabled || !choice.choose)
+            return std::nullopt;  // a disabled control takes no choice
+        auto choose = choice.choose;
+        choose(i);
+        return std::nullopt;
+    }
+    return "the choice \"" + label + "\" has no entry \"" + entry + "\"";
+}
+
 json discoverItems() {
     json list = json::array();
     for (const MenuItem& item : Items::all()) {
@@ -153,6 +251,8 @@ sim::ScriptProgram program() {
     };
     p.drawerItemCentre = drawerItemCentre;
     p.coverCentre = coverCentre;
+    p.settingsControlCentre = settingsControlCentre;
+    p.settingsChoose = settingsChoose;
     return p;
 }
 
