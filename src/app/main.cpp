@@ -7,7 +7,10 @@
 //        [--defaults FILE]       user defaults kept in that property list
 //   sipo --tour [FILE]           the tour (or another script played as one)
 //        [--tour-dir DIR]        where its pictures go (default sipo-tour/)
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -248,6 +251,32 @@ sim::ScriptProgram program() {
     p.shot = [](const std::string& file, std::string& reason) {
         render::Compositor compositor(dynamic_cast<sim::Desktop&>(platform()));
         return compositor.writePng(file, reason);
+    };
+    p.shotOf = [](const std::string& file, Rect frame, std::string& reason) {
+        auto& desktop = dynamic_cast<sim::Desktop&>(platform());
+        double scale = desktop.primaryScreen().backingScaleFactor;
+        render::Compositor compositor(desktop);
+        Bitmap screen = compositor.render(scale);
+        // The part of the picture the frame covers, in pixels, kept on the screen.
+        int x0 = std::clamp(int(std::floor(frame.minX() * scale)), 0, screen.width);
+        int y0 = std::clamp(int(std::floor(frame.minY() * scale)), 0, screen.height);
+        int x1 = std::clamp(int(std::ceil(frame.maxX() * scale)), x0, screen.width);
+        int y1 = std::clamp(int(std::ceil(frame.maxY() * scale)), y0, screen.height);
+        if (x1 == x0 || y1 == y0) {
+            reason = "the frame of the picture lies off the screen";
+            return false;
+        }
+        std::error_code ec;
+        if (auto folder = std::filesystem::path(file).parent_path(); !folder.empty())
+            std::filesystem::create_directories(folder, ec);
+        Bitmap part(x1 - x0, y1 - y0);
+        for (int y = y0; y < y1; ++y)
+            std::copy_n(screen.at(x0, y), std::size_t(x1 - x0) * 4, part.at(0, y - y0));
+        if (!render::writePng(part, file)) {
+            reason = "the picture cannot be written to " + file;
+            return false;
+        }
+        return true;
     };
     p.drawerItemCentre = drawerItemCentre;
     p.coverCentre = coverCentre;

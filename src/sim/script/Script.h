@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Geometry.h"
 #include "platform/MainLoop.h"
 
 namespace sipo::sim {
@@ -59,6 +60,8 @@ struct ScriptProgram {
         settingsChoose;
     // Writes a picture of the whole desktop; false with a reason on failure.
     std::function<bool(const std::string& file, std::string& reason)> shot;
+    // The same of a part of the screen, `frame` in the window server's space.
+    std::function<bool(const std::string& file, Rect frame, std::string& reason)> shotOf;
 };
 
 class ScriptRunner : public InputSource {

@@ -165,11 +165,28 @@ ScriptProblem discover(ScriptRunner& runner, const json&) {
     return std::nullopt;
 }
 
+ScriptProblem checkShot(const json& f) {
+    if (f.contains("frame") && (f["frame"][2].get<double>() <= 0 || f["frame"][3].get<double>() <= 0))
+        return "the \"frame\" of a picture must not be empty";
+    return std::nullopt;
+}
+
 ScriptProblem shot(ScriptRunner& runner, const json& f) {
-    if (!runner.program().shot)
-        return "pictures of the desktop are not available";
+    const ScriptProgram& program = runner.program();
     std::string reason;
-    if (!runner.program().shot(text(f, "file"), reason))
+    if (f.contains("frame")) {
+        if (!program.shotOf)
+            return "pictures of a part of the screen are not available";
+        const json& fr = f["frame"];
+        Rect frame(fr[0].get<double>(), fr[1].get<double>(), fr[2].get<double>(),
+                   fr[3].get<double>());
+        if (!program.shotOf(text(f, "file"), frame, reason))
+            return reason;
+        return std::nullopt;
+    }
+    if (!program.shot)
+        return "pictures of the desktop are not available";
+    if (!program.shot(text(f, "file"), reason))
         return reason;
     return std::nullopt;
 }
@@ -482,7 +499,11 @@ const std::vector<ScriptCommandEntry>& scriptCommands() {
         {"wait", {{"s", Type::number, true}}, When::anytime, checkWait, wait},
         {"dump", {}, When::anytime, {}, dump},
         {"discover", {}, When::anytime, {}, discover},
-        {"shot", {{"file", Type::text, true}, {"title", Type::text}}, When::anytime, {}, shot},
+        {"shot",
+         {{"file", Type::text, true}, {"title", Type::text}, {"frame", Type::frame}},
+         When::anytime,
+         checkShot,
+         shot},
         {"start", {}, When::beforeStart, {}, {}},
         {"reopen", {}, When::afterStart, {}, reopen},
         {"settings",

@@ -76,7 +76,8 @@ void settingsWindow(ScriptRunner& runner, json& d) {
             continue;
         settings = {{"visible", entry->isVisible()},
                     {"key", entry->isKeyWindow()},
-                    {"title", entry->title}};
+                    {"title", entry->title},
+                    {"frame", jsonFromRect(runner.desktop().toWindowServer(entry->frame()))}};
     }
     d["settingsWindow"] = settings;
 }
