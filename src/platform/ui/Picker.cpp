@@ -50,7 +50,6 @@ View popUpLook(const Environment& env, bool pressed, const std::string& title) {
                     .frame(line)
                     .background(RoundedRectangle(cornerRadius).fill(bezel))
                     .overlay(RoundedRectangle(cornerRadius).strokeBorder(bezelEdge, 0.5))
-                    .shadow(Color(0, 0, 0, 0.12), 1, 0, 0.5)
                     .brightness(pressed ? -0.06 : 0);
     return env.disabled ? look.opacity(disabledOpacity) : look;
 }

@@ -39,10 +39,8 @@ View buttonLook(const Environment& env, bool pressed, const std::string& title, 
                           .fontWeight(env.controlSize == ControlSize::large ? FontWeight::medium
                                                                             : env.font.weight)
                           .background(RoundedRectangle(m.radius).fill(tintOrAccent(env)))
-                          .shadow(Color(0, 0, 0, 0.18), 1, 0, 0.5)
                     : label.background(RoundedRectangle(m.radius).fill(bezel))
-                          .overlay(RoundedRectangle(m.radius).strokeBorder(bezelEdge, 0.5))
-                          .shadow(Color(0, 0, 0, 0.12), 1, 0, 0.5);
+                          .overlay(RoundedRectangle(m.radius).strokeBorder(bezelEdge, 0.5));
     look = look.brightness(pressed ? -0.1 : 0).fixedSize();
     return env.disabled ? look.opacity(disabledOpacity) : look;
 }

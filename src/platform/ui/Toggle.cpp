@@ -36,7 +36,8 @@ View switchLook(const Environment& env, bool pressed, bool on) {
                 Capsule().strokeBorder(trackEdge, 0.5),
                 Circle()
                     .fill(Color(1, 1, 1))
-                    .shadow(Color(0, 0, 0, 0.3), 1, 0, 0.5)
+                    // An edge instead of a shadow: as seen, and far cheaper to draw.
+                    .overlay(Circle().strokeBorder(Color(0, 0, 0, 0.14), 0.5))
                     .frame(knob, knob)
                     .offset(1 + (on ? track.width - track.height : 0), 0)
                     .animation(slide, on)})
