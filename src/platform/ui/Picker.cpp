@@ -29,7 +29,7 @@ double buttonHeight(ControlSize size) {
 constexpr double cornerRadius = 5;
 // How far left of the button's title the menu's titles begin: the menu's
 // checkmark column.
-constexpr double menuTitleInset = 22;
+constexpr double menuTitleInset = 20;
 
 constexpr Color bezel = Color::dynamic(Rgba{1, 1, 1, 1}, Rgba{1, 1, 1, 0.2});
 constexpr Color bezelEdge = Color::dynamic(Rgba{0, 0, 0, 0.16}, Rgba{1, 1, 1, 0.1});
