@@ -9,6 +9,7 @@
 #include "settings/SipoView.h"
 #include "settings/SettingsFixture.h"
 #include "sim/SimSystem.h"
+#include "sim/ToolTips.h"
 
 namespace sipo::testing {
 namespace {
@@ -86,6 +87,23 @@ TEST_F(SettingsWindowTest, AutoPackWaitsForAccessibilityAndFollowsItsGrantWithin
     EXPECT_EQ(host().toolTip(control(packRow)->visualFrame.origin),
               "Taucht ein neues Symbol im sichtbaren Bereich auf, schiebt Sipo es links neben den "
               "Strich.");
+}
+
+TEST_F(SettingsWindowTest, TheAutoPackHelpShowsAfterThePointerRestsForTheDelay) {
+    start();
+    Rect w = delegate().window->frame();
+    Rect row = scene().find(std::string("row:") + packRow)->visualFrame;
+    desktop().simEvents().mouseMoved(Point{w.minX() + row.minX() + 40, w.maxY() - row.midY()});
+    advance(0.99);
+    EXPECT_FALSE(sim::ToolTips::shown(desktop()));
+    advance(0.01);
+    auto tag = sim::ToolTips::shown(desktop());
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(tag->text,
+              "Taucht ein neues Symbol im sichtbaren Bereich auf, schiebt Sipo es links neben den "
+              "Strich.");
+    desktop().simEvents().mouseMoved(Point{w.minX() + 10, w.maxY() - row.midY()});
+    EXPECT_FALSE(sim::ToolTips::shown(desktop()));
 }
 
 TEST_F(SettingsWindowTest, ThePermissionButtonsPromptAndOpenTheirAnchors) {

@@ -13,8 +13,10 @@
 #include "sim/SimEvents.h"
 #include "sim/SimStatusBar.h"
 #include "sim/SimWorkspace.h"
+#include "sim/ToolTips.h"
 #include "sim/WindowChrome.h"
 #include "sim/render/Renderer.h"
+#include "sim/render/ToolTipDrawing.h"
 
 namespace sipo::render {
 
@@ -630,6 +632,9 @@ struct Compositor::Impl {
         if (const BarItem* dragged = desktop.simEvents().draggedItem(); dragged && dragged->frame)
             drawStatusItem(cr, *dragged, options);
         // Nothing draws over the camera: the housing is not part of the screen.
+        if (auto tag = sim::ToolTips::shown(desktop))
+            drawToolTip(cr, tag->text, toPicture(tag->at),
+                        Rect(0, 0, screen.width(), screen.height()));
         drawHousing(cr);
         if (o.pointer)
             drawPointer(cr);
