@@ -70,8 +70,7 @@ void SettingsWindowFrame(benchmark::State& state) {
     desktop.loop().advance(1s);
     auto delegate = std::dynamic_pointer_cast<AppDelegate>(desktop.application().delegate());
     auto host = delegate->hostingView();
-    frames(state, host->fittingSize(),
-           [&](cairo_t* cr) { render::drawView(cr, *host, {scale}); });
+    frames(state, host->fittingSize(), [&](cairo_t* cr) { render::drawView(cr, *host, {scale}); });
     desktop.shutdownProgram();
 }
 

@@ -63,7 +63,8 @@ std::shared_ptr<Window> AppDelegate::makeWindow() {
             delegate->done();
     });
     content_ = content;
-    auto controller = std::make_shared<ui::HostingController>([content] { return content->body(); });
+    auto controller =
+        std::make_shared<ui::HostingController>([content] { return content->body(); });
     auto w = std::make_shared<Window>(
         Rect(0, 0, SipoView::width, 600),
         NSWindowStyleMaskTitled | NSWindowStyleMaskClosable | NSWindowStyleMaskFullSizeContentView,

@@ -86,28 +86,27 @@ ui::View Hero::icons() const {
         bool d = dragging.get() == s;
         bool off = isHidden(s) && folded.get();
         double x = d ? dragX.get() : position(s);
-        layer.push_back(
-            ui::Image::system(s)
-                .font(Font::system(13.5, FontWeight::medium))
-                .frame(cellWidth, stripHeight)
-                .scaleEffect(d ? 1.22 : 1)
-                .shadow(Color(0, 0, 0, d ? 0.25 : 0), 4, 0, 2)
-                // About the line, at the icon's mid-height: the hidden
-                // icons turn away like a page.
-                .rotation3DEffect(off && motion ? foldAngle : 0, Axis3D{0, 1, 0},
-                                  UnitPoint{(l - (x - cellWidth / 2)) / cellWidth, 0.5}, 0, 0.45)
-                .brightness(off ? -0.35 : 0)
-                .opacity(off ? 0 : 1)
-                .position(x, d ? 15 : iconY)
-                .zIndex(d ? 1 : 0)
-                .id(s));
+        layer.push_back(ui::Image::system(s)
+                            .font(Font::system(13.5, FontWeight::medium))
+                            .frame(cellWidth, stripHeight)
+                            .scaleEffect(d ? 1.22 : 1)
+                            .shadow(Color(0, 0, 0, d ? 0.25 : 0), 4, 0, 2)
+                            // About the line, at the icon's mid-height: the hidden
+                            // icons turn away like a page.
+                            .rotation3DEffect(off && motion ? foldAngle : 0, Axis3D{0, 1, 0},
+                                              UnitPoint{(l - (x - cellWidth / 2)) / cellWidth, 0.5},
+                                              0, 0.45)
+                            .brightness(off ? -0.35 : 0)
+                            .opacity(off ? 0 : 1)
+                            .position(x, d ? 15 : iconY)
+                            .zIndex(d ? 1 : 0)
+                            .id(s));
     }
-    ui::View mask = ui::LinearGradient(
-        {{Color::clearColor(), 0},
-         {Color::clearColor(), notchEdge / cardWidth},
-         {Color(0, 0, 0), (notchEdge + maskFade) / cardWidth},
-         {Color(0, 0, 0), 1}},
-        UnitPoint::leading(), UnitPoint::trailing());
+    ui::View mask = ui::LinearGradient({{Color::clearColor(), 0},
+                                        {Color::clearColor(), notchEdge / cardWidth},
+                                        {Color(0, 0, 0), (notchEdge + maskFade) / cardWidth},
+                                        {Color(0, 0, 0), 1}},
+                                       UnitPoint::leading(), UnitPoint::trailing());
     return ui::ZStack(Alignment::topLeading(), layer).opacity(iconsOpacity.get()).mask(mask);
 }
 
@@ -173,17 +172,16 @@ ui::View Hero::miniDrawer() const {
 
 ui::View Hero::pointer() const {
     Point c = cursor.get();
-    ui::View badge =
-        command.get()
-            ? ui::Text("⌘")
-                  .font(Font::system(11, FontWeight::bold, ui::FontDesign::rounded))
-                  .foregroundStyle(Color(1, 1, 1))
-                  .frame(20, 20)
-                  .background(ui::RoundedRectangle(5).fill(vermilion))
-                  .offset(16, 20)
-                  .transition(ui::Transition::opacity().combined(
-                      ui::Transition::scale(0.6, UnitPoint::topLeading())))
-            : ui::View();
+    ui::View badge = command.get()
+                         ? ui::Text("⌘")
+                               .font(Font::system(11, FontWeight::bold, ui::FontDesign::rounded))
+                               .foregroundStyle(Color(1, 1, 1))
+                               .frame(20, 20)
+                               .background(ui::RoundedRectangle(5).fill(vermilion))
+                               .offset(16, 20)
+                               .transition(ui::Transition::opacity().combined(
+                                   ui::Transition::scale(0.6, UnitPoint::topLeading())))
+                         : ui::View();
     return ui::ZStack(Alignment::topLeading(),
                       {ui::Image::system("cursorarrow")
                            .font(Font::system(19))
@@ -206,8 +204,8 @@ ui::View Hero::card() const {
         boundary(),
         chevron(),
         at(ui::Image::system("switch.2").font(Font::system(13, FontWeight::medium)), 316, iconY),
-        at(ui::Text("Mo. 9:41").font(Font::system(12.5, FontWeight::medium).monospacedDigit()),
-           364, iconY),
+        at(ui::Text("Mo. 9:41").font(Font::system(12.5, FontWeight::medium).monospacedDigit()), 364,
+           iconY),
         notch(),
         miniDrawer(),
         cursorShown.get() ? pointer().id("pointer") : ui::View(),

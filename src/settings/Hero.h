@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Settings.h"
 #include "platform/Geometry.h"
 #include "platform/Task.h"
 #include "platform/Time.h"
@@ -59,7 +60,7 @@ class Hero {
     ui::State<int> caption{0};
     ui::State<double> iconsOpacity{1.0};
     ui::State<bool> drawerOpen{false};
-    ui::AppStorage<bool> drawerMode{"sipo.drawer", true};
+    ui::AppStorage<bool> drawerMode{Settings::drawerKey, true};
     // Set by the storyboard when it plays its calm variant.
     bool calmPlaying = false;
 

@@ -188,21 +188,21 @@ ui::View SipoView::options() const {
 
 ui::View SipoView::footer() const {
     std::weak_ptr<const SipoView> weak = weak_from_this();
-    return ui::HStack({.alignment = VerticalAlignment::center, .spacing = 8},
-                      {Text("Rechtsklick auf den Pfeil → Einstellungen öffnet dieses Fenster wieder.")
-                           .font(Font::system(11.5))
-                           .foregroundStyle(HierarchicalStyle::tertiary)
-                           .layoutPriority(1),
-                       ui::Spacer(),
-                       ui::PushButton(
-                           "Fertig",
-                           [weak] {
-                               if (auto v = weak.lock())
-                                   v->done();
-                           },
-                           {.isDefault = true})
-                           .controlSize(ui::ControlSize::large)
-                           .tint(vermilion)})
+    return ui::HStack(
+               {.alignment = VerticalAlignment::center, .spacing = 8},
+               {Text("Rechtsklick auf den Pfeil → Einstellungen öffnet dieses Fenster wieder.")
+                    .font(Font::system(11.5))
+                    .foregroundStyle(HierarchicalStyle::tertiary)
+                    .layoutPriority(1),
+                ui::Spacer(),
+                ui::PushButton("Fertig",
+                               [weak] {
+                                   if (auto v = weak.lock())
+                                       v->done();
+                               },
+                               {.isDefault = true})
+                    .controlSize(ui::ControlSize::large)
+                    .tint(vermilion)})
         .padding(EdgeInsets{0, inset, 22, inset});
 }
 
@@ -214,8 +214,8 @@ ui::View SipoView::body() const {
                       {Hero::body(hero_), header(), hints(), options(), footer()})
         .frame(fixed)
         // One scoped animation for both: a change of either moves the rows.
-        .animation(layoutSpring(), std::string(drawer.get() ? "drawer" : "") +
-                                       (deep.get() ? "+deep" : ""))
+        .animation(layoutSpring(),
+                   std::string(drawer.get() ? "drawer" : "") + (deep.get() ? "+deep" : ""))
         .task([weak] { return pollPermissions(weak); });
 }
 

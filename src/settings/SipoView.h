@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Settings.h"
 #include "platform/Task.h"
 #include "platform/ui/AppStorage.h"
 #include "platform/ui/Observable.h"
@@ -61,11 +62,11 @@ class SipoView : public std::enable_shared_from_this<SipoView> {
     explicit SipoView(std::function<void()> done);
 
     std::function<void()> done;
-    ui::AppStorage<std::int64_t> delay{"sipo.delay", 10};
-    ui::AppStorage<bool> clickAway{"sipo.clickAway", true};
-    ui::AppStorage<bool> deep{"sipo.deep", true};
-    ui::AppStorage<bool> drawer{"sipo.drawer", true};
-    ui::AppStorage<bool> autoPack{"sipo.autoPack", true};
+    ui::AppStorage<std::int64_t> delay{Settings::delayKey, Settings::defaultDelay};
+    ui::AppStorage<bool> clickAway{Settings::clickAwayKey, true};
+    ui::AppStorage<bool> deep{Settings::deepKey, true};
+    ui::AppStorage<bool> drawer{Settings::drawerKey, true};
+    ui::AppStorage<bool> autoPack{Settings::autoPackKey, true};
     ui::State<bool> login;
     ui::State<bool> trusted;
     ui::State<bool> mayCapture;

@@ -24,9 +24,8 @@ void PermissionPrompts::show(Permission permission) {
         return;
     // The desktop outlives its loop's work; the answer comes like the
     // user's click in the dialog.
-    desktop_.loop().asyncAfter(answer->after, [this, permission, granted = answer->grant] {
-        grant(permission, granted);
-    });
+    desktop_.loop().asyncAfter(
+        answer->after, [this, permission, granted = answer->grant] { grant(permission, granted); });
 }
 
 void PermissionPrompts::answerNext(Permission permission, bool grant, Duration after) {

@@ -38,8 +38,8 @@ std::optional<std::string> SimLoginItems::registerMainApp() {
     Outcome outcome = take();
     if (outcome == Outcome::fail)
         return std::string(failure);
-    status_ =
-        outcome == Outcome::pending ? SMAppServiceStatus::requiresApproval : SMAppServiceStatus::enabled;
+    status_ = outcome == Outcome::pending ? SMAppServiceStatus::requiresApproval
+                                          : SMAppServiceStatus::enabled;
     return std::nullopt;
 }
 

@@ -94,7 +94,9 @@ TEST_F(LifecycleTest, ARefusedFoldRightAfterTheFinishingButtonShowsAWindowWithCo
     start();
     Rect line = frameOf(bar().line);
     cmdDrag(middleOf(bar().toggle), Point{line.minX() - 2, line.midY()});
-    delegate().hostingView()->performDefaultAction();  // closes, then the fold is refused and asks for the window again
+    delegate()
+        .hostingView()
+        ->performDefaultAction();  // closes, then the fold is refused and asks for the window again
     EXPECT_EQ(desktop().beeps, 1);
     runUntilIdle();
     ASSERT_TRUE(delegate().window);

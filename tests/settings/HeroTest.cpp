@@ -173,9 +173,9 @@ TEST_F(HeroTest, TheStoryboardInDrawerModeOpensTheMiniatureDrawerBeforeUnfolding
     expectMoments(*this, *hero,
                   {
                       {4.7, 1, 2, false, false, true, false},
-                      {9.5, 4, 2, true, false, true, false},   // "darunter liegt alles Versteckte"
-                      {10.5, 4, 2, true, true, true, false},   // the drawer opened
-                      {12.0, 4, 2, true, false, true, false},  // closed by the click into it
+                      {9.5, 4, 2, true, false, true, false},    // "darunter liegt alles Versteckte"
+                      {10.5, 4, 2, true, true, true, false},    // the drawer opened
+                      {12.0, 4, 2, true, false, true, false},   // closed by the click into it
                       {12.5, 4, 2, false, false, true, false},  // then the strip unfolds
                       {15.3, 4, 1, false, false, false, false},
                       {16.0, 0, 1, false, false, false, false},

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ui/HostingView.h"
+#include "settings/SettingsScene.h"
 #include "support/SipoTest.h"
 
 namespace sipo::testing {
@@ -22,17 +23,7 @@ class SettingsWindowTest : public SipoTest {
 
     // The control (switch, pop-up or button) of the row with `label`.
     const ui::SceneNode* control(const std::string& label) {
-        const ui::Scene& s = scene();
-        const ui::SceneNode* row = s.find("row:" + label);
-        if (!row)
-            return nullptr;
-        for (int i = s.indexOf(*row); i < int(s.nodes.size()); ++i) {
-            const ui::SceneNode& n = s.nodes[std::size_t(i)];
-            if (n.interaction && !n.interaction->accessibilityRole.empty() &&
-                n.id.starts_with(row->id + "/"))
-                return &n;
-        }
-        return nullptr;
+        return SettingsScene::control(scene(), label);
     }
     const ui::Interaction& interaction(const std::string& label) {
         const ui::SceneNode* c = control(label);
@@ -40,9 +31,7 @@ class SettingsWindowTest : public SipoTest {
             throw std::runtime_error("no control in the row " + label);
         return *c->interaction;
     }
-    bool switchOn(const std::string& label) {
-        return interaction(label).accessibilityValue == "1";
-    }
+    bool switchOn(const std::string& label) { return interaction(label).accessibilityValue == "1"; }
     // A click with the mouse on the middle of the row's control.
     void clickControl(const std::string& label) {
         const ui::SceneNode* c = control(label);
@@ -60,7 +49,8 @@ class SettingsWindowTest : public SipoTest {
             return {};
         std::string text;
         for (const ui::SceneNode& n : s.nodes) {
-            if (n.kind == ui::SceneNode::Kind::text && !n.removing && (n.id == node->id || n.id.starts_with(node->id + "/")))
+            if (n.kind == ui::SceneNode::Kind::text && !n.removing &&
+                (n.id == node->id || n.id.starts_with(node->id + "/")))
                 text += (text.empty() ? "" : " ") + n.text();
         }
         return text;

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/Animation.h"
 #include "drawer/Palette.h"
-#include "settings/SipoView.h"
+#include "platform/ui/Animation.h"
 #include "settings/SettingsFixture.h"
+#include "settings/SipoView.h"
 #include "sim/SimSystem.h"
 #include "sim/ToolTips.h"
 
@@ -20,7 +20,8 @@ constexpr const char* delayRow = "Von selbst zuklappen";
 constexpr const char* deepRow = "Bereich „immer versteckt“";
 constexpr const char* loginRow = "Beim Anmelden starten";
 
-TEST_F(SettingsWindowTest, TheFormIsTallerByTheTwoPermissionRowsWithTheDrawerAndMovesWithTheSpring) {
+TEST_F(SettingsWindowTest,
+       TheFormIsTallerByTheTwoPermissionRowsWithTheDrawerAndMovesWithTheSpring) {
     start();
     EXPECT_DOUBLE_EQ(formHeight(), 352);
     EXPECT_TRUE(scene().find("row:Bedienungshilfen"));
@@ -117,9 +118,8 @@ TEST_F(SettingsWindowTest, ThePermissionButtonsPromptAndOpenTheirAnchors) {
     EXPECT_EQ(desktop().prompts().shown(),
               (std::vector<std::string>{"accessibility", "screenCapture"}));
     EXPECT_EQ(desktop().openedURLs,
-              (std::vector<std::string>{
-                  SipoView::privacySettingsURL("Privacy_Accessibility"),
-                  SipoView::privacySettingsURL("Privacy_ScreenCapture")}));
+              (std::vector<std::string>{SipoView::privacySettingsURL("Privacy_Accessibility"),
+                                        SipoView::privacySettingsURL("Privacy_ScreenCapture")}));
     // The requests change nothing themselves; the polling sees the answer.
     EXPECT_EQ(interaction("Bildschirmaufnahme").accessibilityValue, "Erlauben …");
     advance(1.99);
@@ -228,9 +228,9 @@ TEST_F(SettingsWindowTest, ReturnPressesTheTintedDefaultButtonWhichClosesAndFold
     EXPECT_EQ(button->interaction->accessibilityLabel, "Fertig");
     bool tinted = false;
     for (const ui::SceneNode& n : scene().nodes) {
-        tinted = tinted || (n.id.starts_with(button->id + "/") &&
-                            n.kind == ui::SceneNode::Kind::shape &&
-                            n.fill.color == vermilion.resolved(Appearance::aqua));
+        tinted =
+            tinted || (n.id.starts_with(button->id + "/") && n.kind == ui::SceneNode::Kind::shape &&
+                       n.fill.color == vermilion.resolved(Appearance::aqua));
     }
     EXPECT_TRUE(tinted);
     desktop().simEvents().keyDown(36, "\r", 0);

@@ -233,11 +233,10 @@ TEST(Script, TheSettingsWindowIsReadAndWorkedAsAPersonWould) {
     EXPECT_EQ(first["settingsView"]["hints"].size(), 3u);
     EXPECT_EQ(first["settingsView"]["rows"].size(), 8u);
     EXPECT_EQ(first["settingsView"]["button"], json({{"title", "Fertig"}, {"default", true}}));
-    EXPECT_EQ(*rowOf(first, "Bedienungshilfen"),
-              json({{"label", "Bedienungshilfen"},
-                    {"kind", "permission"},
-                    {"value", "Erlauben …"},
-                    {"enabled", true}}));
+    EXPECT_EQ(*rowOf(first, "Bedienungshilfen"), json({{"label", "Bedienungshilfen"},
+                                                       {"kind", "permission"},
+                                                       {"value", "Erlauben …"},
+                                                       {"enabled", true}}));
     EXPECT_EQ((*rowOf(first, "Neue Symbole automatisch verstecken"))["enabled"], false);
     EXPECT_EQ((*rowOf(first, "Von selbst zuklappen"))["value"], "nach 10 Sekunden");
     EXPECT_EQ(first["hero"]["caption"], 0);

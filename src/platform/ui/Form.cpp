@@ -62,11 +62,12 @@ View Form(std::vector<View> rows) {
 }
 
 View LabeledContent(std::string title, std::optional<std::string> subtitle, View content) {
-    View label = subtitle ? VStack({.alignment = HorizontalAlignment::leading, .spacing = 2},
-                                   {Text(title), Text(*subtitle)
-                                                     .font(Font::system(11))
-                                                     .foregroundStyle(HierarchicalStyle::secondary)})
-                          : View(Text(title));
+    View label = subtitle
+                     ? VStack({.alignment = HorizontalAlignment::leading, .spacing = 2},
+                              {Text(title), Text(*subtitle)
+                                                .font(Font::system(11))
+                                                .foregroundStyle(HierarchicalStyle::secondary)})
+                     : View(Text(title));
     return HStack({.alignment = VerticalAlignment::center, .spacing = 8},
                   {label.layoutPriority(1), Spacer(), content.fixedSize()});
 }

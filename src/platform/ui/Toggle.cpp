@@ -30,19 +30,18 @@ View switchLook(const Environment& env, bool pressed, bool on) {
     double knob = track.height - 2;
     // Sliding the knob animates whoever changed the value.
     Animation slide = Animation::spring(0.25, 1.0);
-    View look =
-        ZStack(Alignment::leading(),
-               {Capsule().fill(on ? tintOrAccent(env) : offTrack).animation(slide, on),
-                Capsule().strokeBorder(trackEdge, 0.5),
-                Circle()
-                    .fill(Color(1, 1, 1))
-                    // An edge instead of a shadow: as seen, and far cheaper to draw.
-                    .overlay(Circle().strokeBorder(Color(0, 0, 0, 0.14), 0.5))
-                    .frame(knob, knob)
-                    .offset(1 + (on ? track.width - track.height : 0), 0)
-                    .animation(slide, on)})
-            .frame(track.width, track.height)
-            .brightness(pressed ? -0.06 : 0);
+    View look = ZStack(Alignment::leading(),
+                       {Capsule().fill(on ? tintOrAccent(env) : offTrack).animation(slide, on),
+                        Capsule().strokeBorder(trackEdge, 0.5),
+                        Circle()
+                            .fill(Color(1, 1, 1))
+                            // An edge instead of a shadow: as seen, and far cheaper to draw.
+                            .overlay(Circle().strokeBorder(Color(0, 0, 0, 0.14), 0.5))
+                            .frame(knob, knob)
+                            .offset(1 + (on ? track.width - track.height : 0), 0)
+                            .animation(slide, on)})
+                    .frame(track.width, track.height)
+                    .brightness(pressed ? -0.06 : 0);
     return env.disabled ? look.opacity(disabledOpacity) : look;
 }
 

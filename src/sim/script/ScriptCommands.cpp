@@ -43,11 +43,10 @@ const Choices<MenuBar::Placement> placements{{"left", MenuBar::Placement::left},
 const Choices<AppItem::MenuKind> itemMenus{{"popup", AppItem::MenuKind::popup},
                                            {"popover", AppItem::MenuKind::popover},
                                            {"none", AppItem::MenuKind::none}};
-const Choices<std::pair<VirtualKeyCode, std::string>> namedKeys{
-    {"return", {kVK_Return, "\r"}},
-    {"escape", {kVK_Escape, "\x1b"}},
-    {"space", {kVK_Space, " "}},
-    {"tab", {kVK_Tab, "\t"}}};
+const Choices<std::pair<VirtualKeyCode, std::string>> namedKeys{{"return", {kVK_Return, "\r"}},
+                                                                {"escape", {kVK_Escape, "\x1b"}},
+                                                                {"space", {kVK_Space, " "}},
+                                                                {"tab", {kVK_Tab, "\t"}}};
 const Choices<SimLoginItems::Outcome> loginOutcomes{{"ok", SimLoginItems::Outcome::ok},
                                                     {"fail", SimLoginItems::Outcome::fail},
                                                     {"pending", SimLoginItems::Outcome::pending}};
@@ -166,7 +165,8 @@ ScriptProblem discover(ScriptRunner& runner, const json&) {
 }
 
 ScriptProblem checkShot(const json& f) {
-    if (f.contains("frame") && (f["frame"][2].get<double>() <= 0 || f["frame"][3].get<double>() <= 0))
+    if (f.contains("frame") &&
+        (f["frame"][2].get<double>() <= 0 || f["frame"][3].get<double>() <= 0))
         return "the \"frame\" of a picture must not be empty";
     return std::nullopt;
 }
@@ -234,8 +234,8 @@ ScriptProblem settings(ScriptRunner& runner, const json& f) {
     const ScriptProgram& program = runner.program();
     if (f.contains("click")) {
         std::string label = text(f, "click");
-        auto centre = program.settingsControlCentre ? program.settingsControlCentre(label)
-                                                    : std::nullopt;
+        auto centre =
+            program.settingsControlCentre ? program.settingsControlCentre(label) : std::nullopt;
         if (!centre)
             return "the settings window has no row, hint or button \"" + label + "\"";
         clickAt(desktop.simEvents(), Point{centre->first, centre->second}, SimEvents::Button::left,
@@ -345,7 +345,8 @@ ScriptProblem click(ScriptRunner& runner, const json& f) {
             return reason;
         at = Point{centre->first, centre->second};
     }
-    clickAt(runner.desktop().simEvents(), at, mouseButtons.of(f.value("button", std::string("left"))),
+    clickAt(runner.desktop().simEvents(), at,
+            mouseButtons.of(f.value("button", std::string("left"))),
             flagsFrom(f.value("mods", json::array())));
     return std::nullopt;
 }
