@@ -204,6 +204,8 @@ std::optional<std::pair<double, double>> settingsControlCentre(const std::string
         return std::nullopt;
     const ui::SceneNode* control = SettingsScene::control(host->scene(), label);
     if (!control)
+        control = SettingsScene::hint(host->scene(), label);
+    if (!control)
         return std::nullopt;
     // The content fills the window, title bar included, from its top left.
     Rect window = programDelegate()->window->frame();

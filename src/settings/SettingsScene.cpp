@@ -121,4 +121,12 @@ const ui::SceneNode* SettingsScene::control(const ui::Scene& scene, const std::s
     return nullptr;
 }
 
+const ui::SceneNode* SettingsScene::hint(const ui::Scene& scene, const std::string& text) {
+    for (auto& [name, group] : groups(scene, hintPrefix)) {
+        if (textIn(scene, *group) == text)
+            return group;
+    }
+    return nullptr;
+}
+
 }  // namespace sipo

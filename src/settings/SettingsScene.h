@@ -45,6 +45,8 @@ struct SettingsScene {
     static std::optional<double> formHeight(const ui::Scene& scene);
     // The control of the row with `label`, else a button labelled so.
     static const ui::SceneNode* control(const ui::Scene& scene, const std::string& label);
+    // The hint whose text is `text`.
+    static const ui::SceneNode* hint(const ui::Scene& scene, const std::string& text);
 };
 
 }  // namespace sipo
