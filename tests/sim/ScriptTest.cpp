@@ -74,7 +74,7 @@ TEST(Script, ALaterStartFoldsAndTheMenuEndsTheProgram) {
 {"do":"start"}
 {"do":"wait","s":1.19}
 {"do":"dump"}
-{"do":"wait","s":0.02}
+{"do":"wait","s":0.06}
 {"do":"dump"}
 {"do":"click","on":"toggle"}
 {"do":"dump"}
