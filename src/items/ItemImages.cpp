@@ -8,7 +8,9 @@
 // quietly and leaves the pictures taken before in place.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "items/Items.h"
 #include "platform/Platform.h"
@@ -29,26 +31,12 @@ constexpr double defaultScale = 2;
 constexpr double margin = 2;
 
 // A pixel counts as drawn above this alpha, as coloured above this spread.
-constexpr int opaqueAlpha = 200;
-constexpr int colourSpread = 60;
+constexpr std::uint32_t opaqueAlpha = 200;
+constexpr std::uint32_t colourSpread = 60;
 // Fewer opaque pixels than this make an empty cut-out.
-constexpr std::size_t emptyLimit = 21;
+constexpr std::uint32_t emptyLimit = 21;
 // Coloured when more than one in this many opaque pixels is coloured.
-constexpr std::size_t colourShare = 20;
-
-// (byte × 255) / alpha in integer division, for every alpha that counts as
-// opaque: a table lookup instead of a division per channel.
-struct Unpremultiply {
-    std::array<std::array<std::uint8_t, 256>, 256 - opaqueAlpha - 1> table{};
-    Unpremultiply() {
-        for (int a = opaqueAlpha + 1; a < 256; ++a) {
-            for (int b = 0; b < 256; ++b)
-                table[std::size_t(a - opaqueAlpha - 1)][std::size_t(b)] =
-                    std::uint8_t(std::min(255, b * 255 / a));
-        }
-    }
-};
-const Unpremultiply unpremultiply;
+constexpr std::uint32_t colourShare = 20;
 
 // The content query and the screenshot, awaited on the main thread; the
 // arguments are read when the request is made.
@@ -131,6 +119,52 @@ ImageRef cutOut(const Bitmap& capture, const MenuItem& item, const std::optional
     return picture;
 }
 
+// (byte × 255) / alpha in integer division, for every alpha that counts as
+// opaque: a table lookup instead of a division per channel.
+struct Unpremultiply {
+    std::array<std::array<std::uint8_t, 256>, 255 - opaqueAlpha> table{};
+    Unpremultiply() {
+        for (std::uint32_t a = opaqueAlpha + 1; a < 256; ++a) {
+            for (std::uint32_t b = 0; b < 256; ++b)
+                table[a - opaqueAlpha - 1][b] = std::uint8_t(b * 255 / a);
+        }
+    }
+};
+const Unpremultiply unpremultiply;
+
+struct Tally {
+    std::uint32_t opaque = 0;
+    std::uint32_t coloured = 0;
+
+    void add(const std::uint8_t* pixel) {
+        std::uint32_t a = pixel[3];
+        if (a <= opaqueAlpha)
+            return;
+        ++opaque;
+        // Undoing the premultiplication keeps the order of the channels, so
+        // the spread is that of the largest and the smallest byte.
+        auto [low, high] = std::minmax({pixel[0], pixel[1], pixel[2]});
+        const auto& row = unpremultiply.table[a - opaqueAlpha - 1];
+        coloured += std::uint32_t(row[high] - row[low]) > colourSpread;
+    }
+};
+
+// Whether one of four pixels has an alpha above the opaque limit: the alpha
+// bytes, each in a lane of 32 bits, carry into the lane's ninth bit when
+// the limit's complement is added.
+bool anyOpaque(const std::uint8_t* pixels) {
+    static_assert(std::endian::native == std::endian::little, "pixels read as words");
+    constexpr std::uint64_t alphas = 0x000000ff000000ffULL;
+    constexpr std::uint64_t complement = (255 - opaqueAlpha) * 0x0000000100000001ULL;
+    constexpr std::uint64_t carries = 0x0000010000000100ULL;
+    std::uint64_t first, second;
+    std::memcpy(&first, pixels, 8);
+    std::memcpy(&second, pixels + 8, 8);
+    std::uint64_t sums =
+        (((first >> 24) & alphas) + complement) | (((second >> 24) & alphas) + complement);
+    return (sums & carries) != 0;
+}
+
 }  // namespace
 
 std::map<std::string, ImageRef>& Items::images() {
@@ -142,21 +176,21 @@ std::optional<Items::Look> Items::look(const Bitmap& image) {
     // No bitmap context can be made for an image without pixels.
     if (w <= 0 || h <= 0 || image.pixels.size() != std::size_t(w) * std::size_t(h) * 4)
         return std::nullopt;
-    std::size_t opaque = 0, coloured = 0;
-    const std::uint8_t* p = image.pixels.data();
-    const std::uint8_t* end = p + image.pixels.size();
-    for (; p != end; p += 4) {
-        int a = p[3];
-        if (a <= opaqueAlpha)
-            continue;
-        ++opaque;
-        // Undoing the premultiplication keeps the order of the channels, so
-        // the spread is that of the largest and the smallest byte.
-        auto [low, high] = std::minmax({p[0], p[1], p[2]});
-        const auto& row = unpremultiply.table[std::size_t(a - opaqueAlpha - 1)];
-        coloured += row[high] - row[low] > colourSpread;
+    // Most of a menu bar picture is clear: runs of four pixels none of which
+    // is opaque are passed over with one test of their alpha bytes.
+    const std::size_t count = std::size_t(w) * std::size_t(h);
+    const std::uint8_t* bytes = image.pixels.data();
+    Tally tally;
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        if (anyOpaque(bytes + i * 4)) {
+            for (std::size_t k = 0; k < 4; ++k)
+                tally.add(bytes + (i + k) * 4);
+        }
     }
-    return Look{opaque < emptyLimit, opaque < colourShare * coloured};
+    for (; i < count; ++i)
+        tally.add(bytes + i * 4);
+    return Look{tally.opaque < emptyLimit, tally.opaque < colourShare * tally.coloured};
 }
 
 Async<void> Items::captureVisible() {
