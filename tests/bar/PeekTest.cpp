@@ -70,7 +70,7 @@ TEST_F(PeekTest, TheCoverLiesOverTheFoldedStripAndTheBarUnfoldsBehindIt) {
     advance(0.08 - 0.001);
     EXPECT_FALSE(bar().peek);
     advance(0.001);
-    EXPECT_EQ(bar().peek, State::expanded);
+    EXPECT_EQ(bar().peek, State::expanded) << loop().describePending() << " now " << loop().now();
     EXPECT_EQ(bar().state, State::collapsed);
     EXPECT_EQ(bar().line->length(), Bar::separatorLength);
     EXPECT_EQ(*chevronSymbol(), "chevron.left") << "the chevron follows the state";
