@@ -114,7 +114,7 @@ ImageRef cutOut(const Bitmap& capture, const MenuItem& item, const std::optional
     std::optional<Items::Look> look = Items::look(*cut);
     if (!look || look->empty)
         return nullptr;
-    ImageRef picture = Image::imageWithBitmap(std::move(cut), points.size);
+    ImageRef picture = PlatformImage::imageWithBitmap(std::move(cut), points.size);
     picture->setTemplate(!look->colored);
     return picture;
 }
@@ -269,7 +269,7 @@ Async<ImageRef> Items::snapshotMenuBar(double width, double height) {
     ScreenshotResult shot = co_await screenshot(filter, configuration);
     if (shot.error || !shot.image || !hasSize(*shot.image, configuration))
         co_return nullptr;
-    co_return Image::imageWithBitmap(std::move(shot.image), Size{width, height});
+    co_return PlatformImage::imageWithBitmap(std::move(shot.image), Size{width, height});
 }
 
 }  // namespace sipo
