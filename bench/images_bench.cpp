@@ -28,6 +28,7 @@
 namespace {
 
 using namespace sipo;
+using namespace std::chrono_literals;
 
 // A menu bar symbol: mostly clear, a dark shape, a few coloured pixels.
 Bitmap cutOut() {
@@ -95,7 +96,7 @@ struct Crowd {
         }
         desktop.userDefaults().setObject(true, Settings::welcomedKey);
         desktop.startProgram(runApplication);
-        desktop.loop().advance(2);
+        desktop.loop().advance(2s);
     }
     ~Crowd() { desktop.shutdownProgram(); }
     Bar& bar() {
@@ -110,7 +111,7 @@ Task capture() {
 void CaptureVisible30Items(benchmark::State& state) {
     Crowd crowd;
     crowd.bar().set(State::expanded);
-    crowd.desktop.loop().advance(1);
+    crowd.desktop.loop().advance(1s);
     for (auto _ : state) {
         capture();
         crowd.desktop.loop().advance(sim::SimScreenCapture::defaultCost);
@@ -122,7 +123,7 @@ void CaptureVisible30Items(benchmark::State& state) {
 // bar: one refresh of the peek and one frame drawn of the screen.
 void PeekSecond(benchmark::State& state) {
     Crowd crowd;
-    crowd.desktop.loop().advance(10);
+    crowd.desktop.loop().advance(10s);
     Rect toggle = static_cast<sim::SimStatusItem&>(*crowd.bar().toggle).bar().frame.value();
     Point middle{toggle.midX(), toggle.midY()};
     crowd.desktop.simEvents().mouseDown(middle, sim::SimEvents::Button::left, 0);
@@ -130,7 +131,7 @@ void PeekSecond(benchmark::State& state) {
     // Kept open: the user's delay would close the drawer after 10 s.
     crowd.desktop.userDefaults().setObject(0, Settings::delayKey);
     crowd.bar().scheduleDrawerHide();
-    crowd.desktop.loop().advance(1);
+    crowd.desktop.loop().advance(1s);
     if (!crowd.bar().peek) {
         state.SkipWithError("no peek");
         return;
@@ -141,7 +142,7 @@ void PeekSecond(benchmark::State& state) {
     cairo_surface_t* surface = cairo_image_surface_create(
         CAIRO_FORMAT_ARGB32, int(screen.width() * 2), int(screen.height() * 2));
     for (auto _ : state) {
-        crowd.desktop.loop().advance(1 + sim::SimScreenCapture::defaultCost);
+        crowd.desktop.loop().advance(1s + sim::SimScreenCapture::defaultCost);
         cairo_t* cr = cairo_create(surface);
         cairo_scale(cr, 2, 2);
         compositor.draw(cr, render::CompositorOptions{2, false});

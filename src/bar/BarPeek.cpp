@@ -13,21 +13,23 @@
 
 namespace sipo {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 constexpr int settlePasses = 20;
-constexpr double settleInterval = 0.05;
+constexpr Duration settleInterval = 50ms;
 // Folded, the line is 10000 long; its window is then at least this wide.
 constexpr double foldedWidth = 2500;
 // A new cover comes up only after the old one's removal time has passed.
-constexpr double peekGap = 0.4;
+constexpr Duration peekGap = 400ms;
 // Time for the cover to be on screen before the bar moves behind it.
-constexpr double coverSettle = 0.08;
+constexpr Duration coverSettle = 80ms;
 // Time for the unfolded items to come on screen before the first pictures.
-constexpr double unfoldSettle = 0.35;
-constexpr double refreshInterval = 1.0;
+constexpr Duration unfoldSettle = 350ms;
+constexpr Duration refreshInterval = 1s;
 // Folding back under the cover takes this long.
-constexpr double coverRemovalDelay = 0.35;
+constexpr Duration coverRemovalDelay = 350ms;
 
 StatusItemWindow* windowOf(const std::shared_ptr<StatusItem>& item) {
     StatusBarButton* button = item ? item->button() : nullptr;

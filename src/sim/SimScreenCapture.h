@@ -5,7 +5,7 @@
 // the compositor a person sees, at the size the configuration asks for.
 //
 // A screenshot is drawn when it is asked for and delivered `cost` virtual
-// seconds later, so the model can change while it is taken; the content
+// time later, so the model can change while it is taken; the content
 // query answers on the next turn of the loop. Without the Screen Recording
 // permission both complete with an error, and so does every screenshot
 // while `failing` is set. Main thread only.
@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/ScreenCapture.h"
+#include "platform/Time.h"
 
 namespace sipo::render {
 class Compositor;
@@ -26,7 +27,7 @@ class Desktop;
 class SimScreenCapture : public ScreenCapture {
   public:
     // What a screenshot of the menu bar strip takes on a Mac, about.
-    static constexpr double defaultCost = 0.04;
+    static constexpr Duration defaultCost = std::chrono::milliseconds{40};
 
     explicit SimScreenCapture(Desktop& desktop);
     ~SimScreenCapture() override;
@@ -36,7 +37,7 @@ class SimScreenCapture : public ScreenCapture {
     void captureImage(const SCContentFilter& filter, const SCStreamConfiguration& configuration,
                       std::function<void(ScreenshotResult)> completion) override;
 
-    double cost = defaultCost;
+    Duration cost = defaultCost;
     bool failing = false;
     int contentRequests = 0;
     int screenshots = 0;

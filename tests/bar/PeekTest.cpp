@@ -10,6 +10,7 @@
 namespace sipo::testing {
 namespace {
 
+using namespace std::chrono_literals;
 using Button = sim::SimEvents::Button;
 
 class PeekTest : public ItemsTest {
@@ -45,9 +46,9 @@ class PeekTest : public ItemsTest {
     int screenshots() { return desktop().simScreenCapture().screenshots; }
     // From the click on the chevron to the bar unfolded behind the cover:
     // the snapshot, 0.08 s of cover, and the pictures 0.35 s later.
-    static constexpr double cost = sim::SimScreenCapture::defaultCost;
-    static constexpr double unfolded = cost + 0.08;
-    static constexpr double firstPictures = unfolded + 0.35 + cost;
+    static constexpr Duration cost = sim::SimScreenCapture::defaultCost;
+    static constexpr Duration unfolded = cost + 80ms;
+    static constexpr Duration firstPictures = unfolded + 350ms + cost;
 
     const std::string weather = "com.example.hidden#0";
     const std::string heart = "com.example.hidden#1";
@@ -67,10 +68,10 @@ TEST_F(PeekTest, TheCoverLiesOverTheFoldedStripAndTheBarUnfoldsBehindIt) {
     EXPECT_EQ(view->image->bitmap()->width, int(line.maxX() * 2));
     EXPECT_EQ(view->image->bitmap()->height, 74);
 
-    advance(0.08 - 0.001);
+    advance(79ms);
     EXPECT_FALSE(bar().peek);
-    advance(0.001);
-    EXPECT_EQ(bar().peek, State::expanded) << loop().describePending() << " now " << loop().now();
+    advance(1ms);
+    EXPECT_EQ(bar().peek, State::expanded);
     EXPECT_EQ(bar().state, State::collapsed);
     EXPECT_EQ(bar().line->length(), Bar::separatorLength);
     EXPECT_EQ(*chevronSymbol(), "chevron.left") << "the chevron follows the state";
@@ -80,10 +81,10 @@ TEST_F(PeekTest, TheCoverLiesOverTheFoldedStripAndTheBarUnfoldsBehindIt) {
 
 TEST_F(PeekTest, ThePicturesAreRefreshedEverySecond) {
     click(bar().toggle);
-    advance(firstPictures - 0.001);
+    advance(firstPictures - 1ms);
     EXPECT_TRUE(drawer().model->images.get().empty());
     int before = screenshots();
-    advance(0.001);
+    advance(1ms);
     EXPECT_EQ(screenshots(), before);
     const auto& shown = drawer().model->images.get();
     ASSERT_TRUE(shown.contains(weather) && shown.contains(heart));
@@ -92,10 +93,10 @@ TEST_F(PeekTest, ThePicturesAreRefreshedEverySecond) {
     EXPECT_FALSE(shown.contains(leaf)) << "always hidden";
 
     ImageRef first = shown.at(weather);
-    advance(1 + cost);
+    advance(1s + cost);
     EXPECT_NE(drawer().model->images.get().at(weather), first);
     EXPECT_EQ(screenshots(), before + 1);
-    advance(1 + cost);
+    advance(1s + cost);
     EXPECT_EQ(screenshots(), before + 2);
 }
 
@@ -121,17 +122,17 @@ TEST_F(PeekTest, ClosingTheDrawerFoldsBackAndTheCoverGoesLater) {
     drawer().hide();
     EXPECT_FALSE(bar().peek);
     EXPECT_EQ(bar().line->length(), Bar::foldedLength);
-    advance(0.35 - 0.001);
+    advance(349ms);
     EXPECT_TRUE(coverUp());
-    advance(0.001);
+    advance(1ms);
     EXPECT_FALSE(coverUp());
 
     // Reopened at once, the next cover waits until 0.4 s after the end.
     click(bar().toggle);
     int before = screenshots();
-    advance(0.4 - 0.35 - 0.001);
+    advance(49ms);
     EXPECT_EQ(screenshots(), before) << "no snapshot yet";
-    advance(0.05 + cost);
+    advance(1ms + cost);
     EXPECT_TRUE(coverUp());
 }
 

@@ -27,11 +27,13 @@
 
 namespace sipo::testing {
 
+using namespace std::chrono_literals;
+
 class SipoTest : public ::testing::Test {
   protected:
     // A later start folds after its pause and the one screenshot of the
     // visible items.
-    static constexpr double laterStartFold =
+    static constexpr Duration laterStartFold =
         AppDelegate::startupPause + sim::SimScreenCapture::defaultCost;
 
     explicit SipoTest(const std::string& preset = "notch")
@@ -64,8 +66,10 @@ class SipoTest : public ::testing::Test {
         return *d;
     }
     Bar& bar() { return *delegate().bar; }
-    void advance(double seconds) { loop().advance(seconds); }
+    void advance(Duration d) { loop().advance(d); }
+    void advance(double seconds) { advance(fromSeconds(seconds)); }
     void runUntilIdle() { loop().runUntilIdle(); }
+    Duration untilFires(const TimerRef& timer) { return timer->fireDate() - loop().now(); }
 
     // The bar item of one of the program's status items.
     sim::BarItem& barItem(const std::shared_ptr<StatusItem>& item) {
