@@ -1,5 +1,7 @@
 #include "sim/SimWorkspace.h"
 
+#include "sim/AppMenus.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -120,34 +122,28 @@ std::shared_ptr<App> SimWorkspace::app(pid_t pid) const {
 }
 
 bool SimWorkspace::changeItem(const std::string& id, const ItemChange& change) {
-    auto hash = id.rfind('#');
-    if (hash == std::string::npos)
-        return false;
-    std::string owner = id.substr(0, hash), index = id.substr(hash + 1);
-    if (index.empty() || index.find_first_not_of("0123456789") != std::string::npos ||
-        index.size() > 6)
-        return false;
-    std::size_t i = std::stoul(index);
     for (auto& a : apps_) {
         if (!a->running)
             continue;
-        if (a->bundle.value_or(a->name.value_or("?")) != owner || i >= a->items.size())
-            continue;
-        AppItem& item = a->items[i];
-        if (change.title)
-            item.title = Value(*change.title);
-        if (change.symbol)
-            item.symbol = *change.symbol;
-        if (change.colored)
-            item.colored = *change.colored;
-        if (item.bar) {
-            item.bar->symbol = item.symbol;
-            item.bar->colored = item.colored;
-            if (change.width)
-                desktop_.menuBar().setLength(*item.bar, *change.width);
+        for (std::size_t i = 0; i < a->items.size(); ++i) {
+            if (itemId(*a, int(i)) != id)
+                continue;
+            AppItem& item = a->items[i];
+            if (change.title)
+                item.title = Value(*change.title);
+            if (change.symbol)
+                item.symbol = *change.symbol;
+            if (change.colored)
+                item.colored = *change.colored;
+            if (item.bar) {
+                item.bar->symbol = item.symbol;
+                item.bar->colored = item.colored;
+                if (change.width)
+                    desktop_.menuBar().setLength(*item.bar, *change.width);
+            }
+            desktop_.changed();
+            return true;
         }
-        desktop_.changed();
-        return true;
     }
     return false;
 }
