@@ -5,11 +5,10 @@
 //
 // The task holds the bar weakly and checks again after every suspension
 // what it depends on: the drawer still open, the bar still folded.
-#include <algorithm>
-
 #include "bar/Bar.h"
 #include "items/Items.h"
 #include "platform/Platform.h"
+#include "platform/ScreenCoordinates.h"
 
 namespace sipo {
 
@@ -79,8 +78,7 @@ Task Bar::startPeek(std::weak_ptr<Bar> weak, State target, Screen screen) {
         auto bar = weak.lock();
         if (!bar || bar->peek || !drawerOverFoldedBar(*bar) || !lineFolded(*bar))
             co_return;
-        height = std::max({p.statusBar().thickness(), screen.safeAreaInsets.top,
-                           screen.frame.maxY() - screen.visibleFrame.maxY()});
+        height = menuBarHeight(screen, p.statusBar().thickness());
         width = windowOf(bar->line)->frame().maxX() - screen.frame.minX();
     }
     ImageRef picture = co_await Items::snapshotMenuBar(width, height);
