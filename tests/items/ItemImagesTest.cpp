@@ -255,5 +255,61 @@ TEST_F(ItemImagesTest, WithoutItemsNoContentIsAskedFor) {
     EXPECT_EQ(service().contentRequests, 0);
 }
 
+// The desktop's capture service, except that every screenshot comes back a
+// few pixels narrower than asked for.
+class NarrowCapture : public ScreenCapture {
+  public:
+    explicit NarrowCapture(ScreenCapture& service) : service_(service) {}
+    void getShareableContent(bool excludingDesktopWindows, bool onScreenWindowsOnly,
+                             std::function<void(ShareableContentResult)> completion) override {
+        service_.getShareableContent(excludingDesktopWindows, onScreenWindowsOnly,
+                                     std::move(completion));
+    }
+    void captureImage(const SCContentFilter& filter, const SCStreamConfiguration& configuration,
+                      std::function<void(ScreenshotResult)> completion) override {
+        service_.captureImage(filter, configuration, [completion](ScreenshotResult result) {
+            if (result.image) {
+                Rect narrower(0, 0, result.image->width - 4, result.image->height);
+                result.image = CGImageCreateWithImageInRect(*result.image, narrower);
+            }
+            completion(std::move(result));
+        });
+    }
+
+  private:
+    ScreenCapture& service_;
+};
+
+class NarrowDesktop : public sim::Desktop {
+  public:
+    ScreenCapture& screenCapture() override { return narrow_; }
+
+  private:
+    NarrowCapture narrow_{sim::Desktop::screenCapture()};
+};
+
+TEST(ItemImagesOfTheWrongSize, AreNotTaken) {
+    NarrowDesktop desktop;
+    PlatformInstallation installed(desktop);
+    sim::App app;
+    app.pid = desktop.simWorkspace().nextPid();
+    app.bundle = "com.example.narrow";
+    sim::AppItem item;
+    item.title = Value("Herz");
+    item.symbol = "heart.fill";
+    app.items.push_back(item);
+    desktop.simWorkspace().launch(std::move(app), sim::MenuBar::Placement::right);
+    auto snapshot = std::make_shared<ImageRef>();
+    [](std::shared_ptr<ImageRef> into) -> Task {
+        co_await Items::captureVisible();
+        *into = co_await Items::snapshotMenuBar(600, 37);
+    }(snapshot);
+    desktop.loop().advance(std::chrono::seconds{1});
+    EXPECT_TRUE(Items::images().empty()) << "the cut-outs would fall in the wrong places";
+    EXPECT_FALSE(*snapshot);
+    EXPECT_EQ(desktop.simScreenCapture().screenshots, 2);
+    desktop.shutdownProgram();
+}
+
 }  // namespace
 }  // namespace sipo::testing
