@@ -74,6 +74,7 @@ Task Bar::startPeek(std::weak_ptr<Bar> weak, State target, Screen screen) {
     }
 
     double width = 0, height = 0;
+    TimePoint ended;
     {
         auto bar = weak.lock();
         if (!bar || bar->peek || !drawerOverFoldedBar(*bar) || !lineFolded(*bar))
@@ -102,12 +103,15 @@ Task Bar::startPeek(std::weak_ptr<Bar> weak, State target, Screen screen) {
         }
         bar->peek = target;
         bar->apply(false);
+        ended = bar->peekEnded;
     }
     co_await sleep(unfoldSettle);
     while (true) {
         {
+            // A peek that ended while this one slept, and a new one begun
+            // since, leave the refreshing to the new one's loop.
             auto bar = weak.lock();
-            if (!bar || !bar->peek || !bar->drawer->model->shown.peek())
+            if (!bar || !bar->peek || !bar->drawer->model->shown.peek() || bar->peekEnded != ended)
                 co_return;
         }
         co_await Items::captureVisible();

@@ -136,6 +136,20 @@ TEST_F(PeekTest, ClosingTheDrawerFoldsBackAndTheCoverGoesLater) {
     EXPECT_TRUE(coverUp());
 }
 
+TEST_F(PeekTest, APeekBegunWhileTheLastOneSleptRefreshesAlone) {
+    // Open until closed.
+    defaults().setObject(0, Settings::delayKey);
+    click(bar().toggle);
+    advance(firstPictures);
+    drawer().hide();
+    click(bar().toggle);
+    advance(firstPictures + 400ms);
+    ASSERT_TRUE(bar().peek);
+    int before = screenshots();
+    advance(10 * (1s + cost));
+    EXPECT_EQ(screenshots(), before + 10) << "one refresh a second";
+}
+
 TEST_F(PeekTest, AnOptionClickPeeksWithTheAlwaysHiddenItems) {
     click(bar().toggle, Button::left, NSEventModifierFlagOption);
     advance(firstPictures);
