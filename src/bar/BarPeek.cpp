@@ -101,6 +101,9 @@ Task Bar::startPeek(std::weak_ptr<Bar> weak, State target, Screen screen) {
             takeCoverDown(*bar);
             co_return;
         }
+        // Another opening of the drawer got here first; the cover is its own.
+        if (bar->peek)
+            co_return;
         bar->peek = target;
         bar->apply(false);
         ended = bar->peekEnded;

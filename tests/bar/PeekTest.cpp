@@ -150,6 +150,23 @@ TEST_F(PeekTest, APeekBegunWhileTheLastOneSleptRefreshesAlone) {
     EXPECT_EQ(screenshots(), before + 10) << "one refresh a second";
 }
 
+TEST_F(PeekTest, TwoOpeningsWaitingForTheGapMakeOnePeek) {
+    defaults().setObject(0, Settings::delayKey);
+    click(bar().toggle);
+    advance(firstPictures);
+    drawer().hide();
+    // Opened, closed and opened again while the next peek waits for the gap.
+    click(bar().toggle);
+    advance(100ms);
+    drawer().hide();
+    click(bar().toggle);
+    advance(1s);
+    ASSERT_TRUE(bar().peek);
+    int before = screenshots();
+    advance(10 * (1s + cost));
+    EXPECT_EQ(screenshots(), before + 10) << "one refresh a second";
+}
+
 TEST_F(PeekTest, AnOptionClickPeeksWithTheAlwaysHiddenItems) {
     click(bar().toggle, Button::left, NSEventModifierFlagOption);
     advance(firstPictures);
