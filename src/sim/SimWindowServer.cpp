@@ -11,6 +11,7 @@ Value SimWindowServer::CGWindowListCopyWindowInfo(CGWindowListOption options, CG
 }
 
 bool SimWindowServer::CGRequestScreenCaptureAccess() {
+    ++screenCaptureRequests;
     if (!screenCaptureAllowed)
         desktop_.prompts().show(PermissionPrompts::Permission::screenCapture);
     return screenCaptureAllowed;

@@ -36,6 +36,8 @@ class SimWindowServer : public WindowServer {
     bool CGRequestScreenCaptureAccess() override;
 
     bool screenCaptureAllowed = true;
+    // How often the program asked for the permission.
+    int screenCaptureRequests = 0;
     // Events posted since the last time the list was taken.
     std::vector<CGEvent> posted;
     // Makes event creation fail, as the platform may.

@@ -10,6 +10,7 @@
 #include "sim/SimAccessibility.h"
 #include "sim/SimApplication.h"
 #include "sim/SimEvents.h"
+#include "sim/SimScreenCapture.h"
 #include "sim/SimStatusBar.h"
 #include "sim/SimSystem.h"
 #include "sim/SimUserDefaults.h"
@@ -40,7 +41,7 @@ void time(ScriptRunner& runner, json& d) {
 
 void program(ScriptRunner& runner, json& d) {
     json program = describeProgram(runner);
-    for (const char* key : {"state", "peek", "timers", "drawer", "cover", "chevron"})
+    for (const char* key : {"state", "peek", "timers", "drawer", "cover", "chevron", "images"})
         d[key] = program.contains(key) ? program[key] : json(nullptr);
 }
 
@@ -193,6 +194,10 @@ void posted(ScriptRunner& runner, json& d) {
     d["posted"] = posted;
 }
 
+void captures(ScriptRunner& runner, json& d) {
+    d["captures"] = runner.desktop().simScreenCapture().screenshots;
+}
+
 void pointerAndEnd(ScriptRunner& runner, json& d) {
     Desktop& desktop = runner.desktop();
     Point p = desktop.toWindowServer(desktop.simEvents().mouseLocation());
@@ -209,8 +214,8 @@ void pointerAndEnd(ScriptRunner& runner, json& d) {
 // object, so the order here is not the order printed.
 const std::vector<DumpGroup>& dumpGroups() {
     static const std::vector<DumpGroup> groups{
-        time,    program, statusItems, settingsWindow, settingsContent, menu,
-        menuBar, windows, records,     systemServices, posted,          pointerAndEnd,
+        time,    program, statusItems,    settingsWindow, settingsContent, menu,          menuBar,
+        windows, records, systemServices, captures,       posted,          pointerAndEnd,
     };
     return groups;
 }
