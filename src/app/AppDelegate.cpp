@@ -2,6 +2,7 @@
 
 #include "app/Settings.h"
 #include "items/Items.h"
+#include "platform/BindWeak.h"
 #include "platform/Platform.h"
 #include "settings/SipoView.h"
 
@@ -32,10 +33,7 @@ int runApplication() {
 void AppDelegate::applicationDidFinishLaunching() {
     bar = Bar::make();
     std::weak_ptr<AppDelegate> weak = weak_from_this();
-    bar->openWindow = [weak] {
-        if (auto delegate = weak.lock())
-            delegate->showWindow();
-    };
+    bar->openWindow = bindWeak(&AppDelegate::showWindow, weak);
     bar->holdOpen = [weak] {
         auto delegate = weak.lock();
         return delegate && delegate->window && delegate->window->isVisible();
@@ -56,11 +54,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool) {
 }
 
 std::shared_ptr<Window> AppDelegate::makeWindow() {
-    std::weak_ptr<AppDelegate> weak = weak_from_this();
-    auto view = std::make_shared<SipoView>([weak] {
-        if (auto delegate = weak.lock())
-            delegate->done();
-    });
+    auto view = std::make_shared<SipoView>(bindWeak(&AppDelegate::done, weak_from_this()));
     auto controller = std::make_shared<PlainViewController>(view);
     auto w = std::make_shared<Window>(
         Rect(0, 0, SipoView::width, 600),

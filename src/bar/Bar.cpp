@@ -2,6 +2,7 @@
 
 #include "app/Settings.h"
 #include "items/Items.h"
+#include "platform/BindWeak.h"
 #include "platform/Platform.h"
 
 namespace sipo {
@@ -80,14 +81,8 @@ void Bar::construct() {
         });
     }
 
-    drawer->onPick = [weak](const MenuItem& item, bool rightClick) {
-        if (auto bar = weak.lock())
-            bar->pick(item, rightClick);
-    };
-    drawer->onHide = [weak] {
-        if (auto bar = weak.lock())
-            bar->endPeek();
-    };
+    drawer->onPick = bindWeak(&Bar::pick, weak);
+    drawer->onHide = bindWeak(&Bar::endPeek, weak);
     cover->onClick = [weak] {
         if (auto bar = weak.lock())
             bar->drawer->hide();

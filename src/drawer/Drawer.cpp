@@ -4,6 +4,7 @@
 
 #include "drawer/DrawerView.h"
 #include "items/Items.h"
+#include "platform/BindWeak.h"
 #include "platform/Platform.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/HostingView.h"
@@ -49,10 +50,7 @@ void Drawer::makePanel() {
     panel_ = std::make_shared<Panel>(Rect(), NSWindowStyleMaskNonactivatingPanel,
                                      NSBackingStoreType::buffered, true);
     std::weak_ptr<Drawer> weak = weak_from_this();
-    panel_->onRightClick = [weak] {
-        if (auto drawer = weak.lock())
-            drawer->rightClicked();
-    };
+    panel_->onRightClick = bindWeak(&Drawer::rightClicked, weak);
     panel_->setLevel(drawerLevel);
     panel_->opaque = false;
     panel_->backgroundColor = Color::clearColor();
