@@ -8,12 +8,12 @@
 //
 //   sim::Desktop desktop({.preset = "notch"});
 //   PlatformInstallation installed(desktop);
-//   desktop.startProgram();            // entry point, then launch finished
+//   desktop.startProgram(runApplication);   // entry point, then launch finished
 //   desktop.loop().advance(1.2);
 //
-// Input comes in through the same entry points a native adapter would use
-// (`mouseDown`, `mouseUp`, `mouseMoved`, `keysChanged`), from a script, the
-// window front or a test.
+// Input comes in through the entry points of `simEvents()` (`mouseDown`,
+// `mouseUp`, `mouseMoved`, `keysChanged`), the same a native adapter would
+// use, from a script, the window front or a test.
 #pragma once
 
 #include <filesystem>
