@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/ui/TextMetrics.h"
 #include "sim/Apps.h"
 #include "sim/MenuBar.h"
 #include "sim/ScreenPresets.h"
@@ -74,6 +75,7 @@ class Desktop : public Platform {
     LoginItems& loginItems() override;
     Sound& sound() override;
     SymbolImages& symbolImages() override;
+    ui::TextMetrics& textMetrics() override { return *textMetrics_; }
 
     // The model.
     const ScreenPreset& preset() const { return preset_; }
@@ -103,6 +105,11 @@ class Desktop : public Platform {
         return Rect(global.minX(), primaryTop() - global.maxY(), global.width(), global.height());
     }
     Rect toGlobal(Rect ws) const { return toWindowServer(ws); }
+
+    // How text measures: the fixed approximation, unless given other metrics
+    // (the renderer's) before the program lays anything out; none goes back
+    // to the approximation.
+    void setTextMetrics(std::shared_ptr<ui::TextMetrics> metrics);
 
     // The system's settings a script or the window front can switch.
     bool reduceMotion = false;
@@ -151,6 +158,7 @@ class Desktop : public Platform {
     std::unique_ptr<SimSymbolImages> symbols_;
     std::unique_ptr<MenuTracker> menus_;
     std::unique_ptr<AppMenus> appMenus_;
+    std::shared_ptr<ui::TextMetrics> textMetrics_;
     bool started_ = false;
     InputSource* input_ = nullptr;
 };
