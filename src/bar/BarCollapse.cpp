@@ -3,13 +3,16 @@
 #include "app/Settings.h"
 #include "bar/Bar.h"
 #include "platform/Platform.h"
+#include "platform/ScreenCoordinates.h"
 
 namespace sipo {
 
+using namespace std::chrono_literals;
+
 namespace {
 
-constexpr double holdBackRetry = 2.0;
-constexpr double pickRetry = 0.5;
+constexpr Duration holdBackRetry = 2s;
+constexpr Duration pickRetry = 500ms;
 // A popover hangs from the menu bar: its top edge lies this close to the top
 // of the screen, and it is narrower than this share of the screen's width.
 constexpr double popoverTopDistance = 60;
@@ -32,13 +35,13 @@ Array Bar::onScreenWindows() {
     return array ? *array : Array{};
 }
 
-void Bar::scheduleCollapse(std::optional<double> delay) {
+void Bar::scheduleCollapse(std::optional<Duration> delay) {
     if (timer)
         timer->invalidate();
     if (state == State::collapsed)
         return;
-    double d = delay.value_or(double(Settings::delay()));
-    if (!(d > 0))
+    Duration d = delay.value_or(fromSeconds(double(Settings::delay())));
+    if (d <= Duration::zero())
         return;
     std::weak_ptr<Bar> weak = weak_from_this();
     timer = platform().loop().scheduledTimer(d, false, [weak](Timer&) {
@@ -79,8 +82,7 @@ bool Bar::mouseInMenuBar() {
     auto screen = screenUnder(pointer, p.screens().screens());
     if (!screen)
         return false;
-    double h = std::max({p.statusBar().thickness(), screen->safeAreaInsets.top,
-                         screen->frame.maxY() - screen->visibleFrame.maxY()});
+    double h = menuBarHeight(*screen, p.statusBar().thickness());
     return pointer.y >= screen->frame.maxY() - h;
 }
 
@@ -106,8 +108,9 @@ bool Bar::clickInFloatingWindow() {
     if (!screen)
         return false;
 
-    Point point{pointer.x, primary.frame.maxY() - pointer.y};
-    double screenTop = primary.frame.maxY() - screen->frame.maxY();
+    ScreenCoordinates spaces(primary);
+    Point point = spaces.toWindowServer(pointer);
+    double screenTop = spaces.toWindowServer(screen->frame).minY();
     pid_t own = p.workspace().processIdentifier();
 
     for (const Value& entry : onScreenWindows()) {

@@ -6,6 +6,7 @@
 #include "items/Items.h"
 #include "platform/BindWeak.h"
 #include "platform/Platform.h"
+#include "platform/ScreenCoordinates.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/HostingView.h"
 
@@ -18,7 +19,7 @@ constexpr int drawerLevel = 28;
 // Can join all spaces, stationary, ignores the window cycle, full-screen auxiliary.
 constexpr NSWindowCollectionBehavior everywhere = 1 | 16 | 64 | 256;
 // How long the closing spring needs before the panel may go.
-constexpr double orderOutDelay = 0.26;
+constexpr Duration orderOutDelay = std::chrono::milliseconds{260};
 
 bool sameIds(const std::vector<MenuItem>& a, const std::vector<MenuItem>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -96,8 +97,7 @@ void Drawer::show(std::vector<MenuItem> items, Rect anchor, const Screen& screen
 
     Size size = panel()->contentView()->fittingSize();
     double w = size.width, h = size.height;
-    double bar = std::max({platform().statusBar().thickness(), screen.safeAreaInsets.top,
-                           screen.frame.maxY() - screen.visibleFrame.maxY()});
+    double bar = menuBarHeight(screen, platform().statusBar().thickness());
     Rect s = screen.frame;
     double x = std::min(anchor.maxX() + margin + 2, s.maxX() - gap + margin) - w;
     x = std::max(x, s.minX() + gap - margin);

@@ -2,8 +2,8 @@
 // simulated desktop.
 //
 // An item opens what its `menu` says: a pop-up menu (a window of the
-// application at the pop-up-menu level 101, hanging under the item) or a
-// popover (a floating panel of the application, level 3, under the menu bar);
+// application at the pop-up menu level, hanging under the item) or a
+// popover (a floating panel of the application, under the menu bar);
 // an item with `none` opens nothing. They open when the user clicks the item
 // or when the accessibility interface presses it, and they close when the
 // user presses the mouse anywhere else (a popover stays open for a click
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/Geometry.h"
+#include "platform/ItemId.h"
 #include "sim/Apps.h"
 
 namespace sipo::sim {
@@ -28,8 +29,7 @@ namespace sipo::sim {
 class Desktop;
 struct BarItem;
 
-// An item's id as the program forms it: the owner (bundle identifier, else
-// localized name, else "?"), "#", and the index among the application's items.
+// An item's id as the program forms it (platform/ItemId.h).
 std::string itemId(const App& app, int itemIndex);
 
 class AppMenus {
@@ -51,8 +51,6 @@ class AppMenus {
     static constexpr double popupHeight = 150;
     static constexpr double popoverWidth = 320;
     static constexpr double popoverHeight = 240;
-    static constexpr int popupLevel = 101;
-    static constexpr int popoverLevel = 3;
 
   private:
     std::string windowIdOf(pid_t pid, int itemIndex) const;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/ScreenCoordinates.h"
 #include "platform/ui/TextMetrics.h"
 #include "sim/Apps.h"
 #include "sim/MenuBar.h"
@@ -95,16 +96,14 @@ class Desktop : public Platform {
     MenuTracker& menus() { return *menus_; }
     AppMenus& appMenus() { return *appMenus_; }
 
-    // Conversions between the two coordinate spaces.
-    double primaryTop() const { return primaryScreen().frame.maxY(); }
-    Point toWindowServer(Point global) const { return {global.x, primaryTop() - global.y}; }
-    Point toGlobal(Point windowServer) const {
-        return {windowServer.x, primaryTop() - windowServer.y};
-    }
-    Rect toWindowServer(Rect global) const {
-        return Rect(global.minX(), primaryTop() - global.maxY(), global.width(), global.height());
-    }
-    Rect toGlobal(Rect ws) const { return toWindowServer(ws); }
+    // Conversions between the two coordinate spaces, for the screens as
+    // they are now.
+    ScreenCoordinates coordinates() const { return ScreenCoordinates(primaryScreen()); }
+    double primaryTop() const { return coordinates().primaryTop(); }
+    Point toWindowServer(Point global) const { return coordinates().toWindowServer(global); }
+    Point toGlobal(Point windowServer) const { return coordinates().toGlobal(windowServer); }
+    Rect toWindowServer(Rect global) const { return coordinates().toWindowServer(global); }
+    Rect toGlobal(Rect windowServer) const { return coordinates().toGlobal(windowServer); }
 
     // How text measures: the fixed approximation, unless given other metrics
     // (the renderer's) before the program lays anything out; none goes back
@@ -129,7 +128,7 @@ class Desktop : public Platform {
     bool hasInputSource() const { return input_ != nullptr; }
     // The main thread waits that long for a process that does not answer:
     // time passes and nothing runs meanwhile.
-    void blockMainThread(double seconds);
+    void blockMainThread(Duration d);
     // Everything the user could see may have changed.
     void changed();
     std::function<void()> onChange;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/KeyCodes.h"
 #include "sim/AppMenus.h"
 #include "sim/WindowChrome.h"
 #include "sim/render/Compositor.h"
@@ -82,7 +83,7 @@ TEST_F(DesktopPictureTest, FoldingTakesTheItemsLeftOfTheLineOutOfThePicture) {
     Bitmap unfolded = compositor.render(1);
     EXPECT_LT(darkest(unfolded, item, 1), 0.35);
 
-    advance(AppDelegate::startupPause + 1);
+    advance(AppDelegate::startupPause + 1s);
     ASSERT_EQ(bar().state, State::collapsed);
     ASSERT_LT(apps[0]->items[0].bar->frame->maxX(), 0) << "the item went off screen";
     Bitmap folded = compositor.render(1);
@@ -201,10 +202,9 @@ TEST_F(DesktopPictureTest, KeysAndClicksOutsideReachTheOpenMenu) {
         bool menuStaysOpen;
         bool terminates;
     };
-    constexpr std::uint16_t escape = 53, q = 12;
     std::vector<Case> cases{
-        {"Escape", [](sim::Desktop& d) { d.simEvents().keyDown(escape, "", 0); }, false, false},
-        {"Q alone", [](sim::Desktop& d) { d.simEvents().keyDown(q, "q", 0); }, true, false},
+        {"Escape", [](sim::Desktop& d) { d.simEvents().keyDown(kVK_Escape, "", 0); }, false, false},
+        {"Q alone", [](sim::Desktop& d) { d.simEvents().keyDown(kVK_ANSI_Q, "q", 0); }, true, false},
         {"a click elsewhere",
          [](sim::Desktop& d) {
              d.simEvents().mouseDown(Point{300, 300}, Button::left, 0);
@@ -213,7 +213,7 @@ TEST_F(DesktopPictureTest, KeysAndClicksOutsideReachTheOpenMenu) {
          false, false},
         // Last: it ends the program.
         {"Command-Q",
-         [](sim::Desktop& d) { d.simEvents().keyDown(q, "q", NSEventModifierFlagCommand); }, false,
+         [](sim::Desktop& d) { d.simEvents().keyDown(kVK_ANSI_Q, "q", NSEventModifierFlagCommand); }, false,
          true},
     };
     startWelcomed();
@@ -244,7 +244,7 @@ TEST_F(DesktopPictureTest, TheSettingsWindowHasItsCloseButtonAndTakesReturn) {
     EXPECT_LT(red.g, 140);
 
     // Return reaches the key window's default button: the window closes and the bar folds.
-    desktop().simEvents().keyDown(36, "", 0);
+    desktop().simEvents().keyDown(kVK_Return, "", 0);
     runUntilIdle();
     EXPECT_FALSE(delegate().window && delegate().window->isVisible());
     EXPECT_EQ(bar().state, State::collapsed);
