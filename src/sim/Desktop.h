@@ -9,7 +9,7 @@
 //   sim::Desktop desktop({.preset = "notch"});
 //   PlatformInstallation installed(desktop);
 //   desktop.startProgram(runApplication);   // entry point, then launch finished
-//   desktop.loop().advance(1.2);
+//   desktop.loop().advance(1200ms);
 //
 // Input comes in through the entry points of `simEvents()` (`mouseDown`,
 // `mouseUp`, `mouseMoved`, `keysChanged`), the same a native adapter would
