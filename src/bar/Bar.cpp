@@ -99,16 +99,11 @@ void Bar::construct() {
     }
 
     p.notificationCenter().addObserverForName(NSUserDefaultsDidChangeNotification,
-                                              [weak](const Notification&) {
-                                                  if (auto bar = weak.lock())
-                                                      bar->apply(false);
-                                              });
+                                              bindWeak(&Bar::apply, weak, false));
 
     clickMonitor = p.events().addGlobalMonitorForEventsMatchingMask(
-        NSEventMaskLeftMouseDown | NSEventMaskRightMouseDown, [weak](const Event&) {
-            if (auto bar = weak.lock())
-                bar->clickedElsewhere();
-        });
+        NSEventMaskLeftMouseDown | NSEventMaskRightMouseDown,
+        bindWeak(&Bar::clickedElsewhere, weak));
 
     apply(false);
 }

@@ -60,10 +60,7 @@ void Drawer::makePanel() {
     panel_->releasedWhenClosed = false;
     panel_->collectionBehavior = everywhere;
 
-    auto pick = [weak](const MenuItem& item, bool rightClick) {
-        if (auto drawer = weak.lock())
-            drawer->onPick(item, rightClick);
-    };
+    auto pick = bindWeak(&Drawer::onPick, weak);
     host_ = std::make_shared<ui::HostingView>([model = model, pick] {
         bool reduceMotion = platform().workspace().accessibilityDisplayShouldReduceMotion();
         return DrawerView{model, pick, reduceMotion}.body();
