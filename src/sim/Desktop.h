@@ -155,9 +155,9 @@ class Desktop : public Platform {
     std::unique_ptr<SimLoginItems> loginItems_;
     std::unique_ptr<SimSound> sound_;
     std::unique_ptr<SimSymbolImages> symbols_;
+    std::shared_ptr<ui::TextMetrics> textMetrics_;
     std::unique_ptr<MenuTracker> menus_;
     std::unique_ptr<AppMenus> appMenus_;
-    std::shared_ptr<ui::TextMetrics> textMetrics_;
     bool started_ = false;
     InputSource* input_ = nullptr;
 };
