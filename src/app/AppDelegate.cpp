@@ -54,7 +54,11 @@ bool AppDelegate::applicationShouldHandleReopen(bool) {
 }
 
 std::shared_ptr<Window> AppDelegate::makeWindow() {
-    auto view = std::make_shared<SipoView>(bindWeak(&AppDelegate::done, weak_from_this()));
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    auto view = std::make_shared<SipoView>([weak] {
+        if (auto delegate = weak.lock())
+            delegate->done();
+    });
     auto controller = std::make_shared<PlainViewController>(view);
     auto w = std::make_shared<Window>(
         Rect(0, 0, SipoView::width, 600),
