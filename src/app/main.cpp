@@ -384,8 +384,8 @@ std::string summary(sim::Desktop& desktop) {
     return line;
 }
 
-int runTour(const sim::TourOptions& options) {
-    auto metrics = render::PangoTextMetrics::install();
+int runTour(sim::TourOptions options) {
+    options.textMetrics = render::PangoTextMetrics::shared();
     return sim::runTour(program(), options, std::cout, std::cerr);
 }
 
@@ -404,7 +404,7 @@ int runInteractive(const sim::TourOptions& tour) {
     options.defaultsFile = sim::standardDefaultsFile();
     sim::Desktop desktop(options);
     PlatformInstallation installed(desktop);
-    auto metrics = render::PangoTextMetrics::install();
+    desktop.setTextMetrics(render::PangoTextMetrics::shared());
     auto front = sim::WindowFront::open(desktop, reason);
     if (!front) {
         std::cerr << "sipo: " << reason << std::endl;
