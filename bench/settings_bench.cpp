@@ -43,9 +43,9 @@ void frames(benchmark::State& state, Size size, Draw draw) {
 }
 
 void SettingsHeroCardMidFold(benchmark::State& state) {
-    auto metrics = render::PangoTextMetrics::install();
     sim::Desktop desktop;
     PlatformInstallation installed(desktop);
+    desktop.setTextMetrics(render::PangoTextMetrics::shared());
     auto hero = std::make_shared<Hero>();
     hero->visible.set(2);
     hero->cursorShown.set(true);
@@ -63,9 +63,9 @@ void SettingsHeroCardMidFold(benchmark::State& state) {
 }
 
 void SettingsWindowFrame(benchmark::State& state) {
-    auto metrics = render::PangoTextMetrics::install();
     sim::Desktop desktop;
     PlatformInstallation installed(desktop);
+    desktop.setTextMetrics(render::PangoTextMetrics::shared());
     desktop.startProgram(runApplication);
     desktop.loop().advance(1s);
     auto delegate = std::dynamic_pointer_cast<AppDelegate>(desktop.application().delegate());

@@ -2,6 +2,7 @@
 
 #include "app/Settings.h"
 #include "items/Items.h"
+#include "platform/BindWeak.h"
 #include "platform/Platform.h"
 #include "platform/ui/HostingView.h"
 #include "settings/SipoView.h"
@@ -33,10 +34,7 @@ int runApplication() {
 void AppDelegate::applicationDidFinishLaunching() {
     bar = Bar::make();
     std::weak_ptr<AppDelegate> weak = weak_from_this();
-    bar->openWindow = [weak] {
-        if (auto delegate = weak.lock())
-            delegate->showWindow();
-    };
+    bar->openWindow = bindWeak(&AppDelegate::showWindow, weak);
     bar->holdOpen = [weak] {
         auto delegate = weak.lock();
         return delegate && delegate->window && delegate->window->isVisible();

@@ -336,9 +336,6 @@ int usage(const char* reason) {
 }
 
 int runScript(const std::string& file, const std::optional<std::string>& defaultsFile) {
-    // Text is laid out as it is drawn, so that a picture a script takes
-    // shows no line the layout did not plan.
-    auto metrics = render::PangoTextMetrics::install();
     std::ifstream stream;
     std::istream* in = &std::cin;
     if (file != "-") {
@@ -360,6 +357,9 @@ int runScript(const std::string& file, const std::optional<std::string>& default
         options.defaultsFile = *defaultsFile;
     sim::Desktop desktop(options);
     PlatformInstallation installed(desktop);
+    // Text is laid out as it is drawn, so that a picture a script takes
+    // shows no line the layout did not plan.
+    desktop.setTextMetrics(render::PangoTextMetrics::shared());
     sim::ScriptRunner runner(desktop, program(), std::move(*commands), std::cout, std::cerr);
     int status = runner.run();
     desktop.shutdownProgram();
@@ -384,8 +384,8 @@ std::string summary(sim::Desktop& desktop) {
     return line;
 }
 
-int runTour(const sim::TourOptions& options) {
-    auto metrics = render::PangoTextMetrics::install();
+int runTour(sim::TourOptions options) {
+    options.textMetrics = render::PangoTextMetrics::shared();
     return sim::runTour(program(), options, std::cout, std::cerr);
 }
 
@@ -404,7 +404,7 @@ int runInteractive(const sim::TourOptions& tour) {
     options.defaultsFile = sim::standardDefaultsFile();
     sim::Desktop desktop(options);
     PlatformInstallation installed(desktop);
-    auto metrics = render::PangoTextMetrics::install();
+    desktop.setTextMetrics(render::PangoTextMetrics::shared());
     auto front = sim::WindowFront::open(desktop, reason);
     if (!front) {
         std::cerr << "sipo: " << reason << std::endl;

@@ -1,6 +1,7 @@
 // The application object (NSApplication) and its delegate: activation
 // policy, the main event loop, the event being handled, activation and
-// termination, and the system beep.
+// termination, and the actions sent without a target. The system beep is
+// the sound service's (Sound.h).
 #pragma once
 
 #include <memory>

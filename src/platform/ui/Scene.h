@@ -1,6 +1,6 @@
 // The scene: a view tree laid out, a flat list of placed nodes.
 //
-// Layout (View.h) turns a view into a scene; a hosting view keeps the scene
+// Layout (Layout.h) turns a view into a scene; a hosting view keeps the scene
 // of its latest state and hands out the scene at the present time, with
 // every running animation and transition applied (HostingView.h). The
 // renderer draws scenes; tests read them:

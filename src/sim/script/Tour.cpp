@@ -105,6 +105,7 @@ int runTour(const ScriptProgram& program, const TourOptions& options, std::ostre
     };
 
     Desktop desktop;
+    desktop.setTextMetrics(options.textMetrics);
     PlatformInstallation installed(desktop);
     ScriptRunner runner(desktop, tour, std::move(*commands), out, err);
     int status = runner.run();
