@@ -1,11 +1,198 @@
-// Auto-pack: new items that appear in the visible area move to the hidden side.
+// Auto-pack: an item that a newly started application puts into the visible
+// area, right of the line, moves to the hidden side by itself, with the same
+// command-drag a user would make.
+//
+// New means not in `sipo.known`, the ids of every item ever seen. The very
+// first check takes everything present as seen, so only items that arrive
+// later are ever moved; items that are not moved (already hidden, the
+// system's own, or the option off) are remembered at once. A check runs
+// every 30 s, 3 s and 10 s after each application launch, 5 s after one that
+// had to hold back, and at the end of every move. A move starts only while
+// the bar is folded and the user leaves the mouse alone, and one at a time:
+// `packing` keeps every other check out until the moved item is stored as
+// seen, whether or not it landed.
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <string_view>
+
+#include "app/Settings.h"
 #include "bar/Bar.h"
+#include "items/Items.h"
+#include "platform/Platform.h"
 
 namespace sipo {
 
+namespace {
+
+constexpr double checkInterval = 30;
+constexpr double launchChecks[] = {3, 10};
+constexpr double retryDelay = 5;
+// The user counts as away from the mouse after this long without a move.
+constexpr double mouseIdle = 1.5;
+// The menu bar lays its items out anew after the line changes length, and
+// settles again after the drop.
+constexpr double settleBeforeDrag = 0.45;
+constexpr double settleAfterDrag = 0.35;
+// The drop lands just left of the line; an item that ends up to 1 point
+// right of the line's left edge still counts as hidden.
+constexpr double dropOffset = 2;
+constexpr double landingTolerance = 1;
+
+// The system's own applications, by their names exactly: their items stay
+// where the system puts them.
+constexpr std::string_view systemApps[] = {"Kontrollzentrum", "Control Center", "SystemUIServer",
+                                           "TextInputMenuAgent", "Spotlight"};
+
+bool isSystemItem(const MenuItem& item) {
+    return std::find(std::begin(systemApps), std::end(systemApps), item.appName) !=
+           std::end(systemApps);
+}
+
+std::optional<Rect> windowFrame(const std::shared_ptr<StatusItem>& item) {
+    StatusBarButton* button = item ? item->button() : nullptr;
+    StatusItemWindow* window = button ? button->window() : nullptr;
+    if (!window)
+        return std::nullopt;
+    return window->frame();
+}
+
+// Drags the item to just left of the line, once the bar has laid itself out
+// unfolded; true when the item's right edge ends at or left of the line's
+// left edge. Item frames and status item windows agree on x; y stays within
+// the item's own frame.
+Async<bool> dragBehind(std::shared_ptr<StatusItem> line, MenuItem item) {
+    co_await sleep(settleBeforeDrag);
+    std::optional<Rect> from = Items::frame(item.element);
+    std::optional<Rect> separator = windowFrame(line);
+    if (!from || !separator || !(from->midX() > separator->maxX()))
+        co_return false;
+    Point grip{from->midX(), from->midY()};
+    co_await Items::commandDrag(grip, Point{separator->minX() - dropOffset, grip.y});
+    co_await sleep(settleAfterDrag);
+
+    std::optional<Rect> landed = Items::frame(item.element);
+    double right = landed ? landed->maxX() : std::numeric_limits<double>::infinity();
+    separator = windowFrame(line);
+    co_return right <= (separator ? separator->minX() : 0) + landingTolerance;
+}
+
+}  // namespace
+
 void Bar::watchForNewItems() {
-    // Moving new items needs the synthetic command-drag and the record of known
-    // items; until they exist, nothing is watched.
+    Platform& p = platform();
+    std::weak_ptr<Bar> weak = weak_from_this();
+    p.workspace().notificationCenter().addObserverForName(
+        NSWorkspaceDidLaunchApplicationNotification, [weak](const Notification&) {
+            auto bar = weak.lock();
+            if (!bar)
+                return;
+            for (double seconds : launchChecks)
+                bar->checkLater(seconds);
+        });
+    packTimer = p.loop().scheduledTimer(checkInterval, true, [weak](Timer&) {
+        if (auto bar = weak.lock())
+            bar->packNewItems();
+    });
+    packNewItems();
+}
+
+void Bar::checkLater(double seconds) {
+    std::weak_ptr<Bar> weak = weak_from_this();
+    platform().loop().asyncAfter(seconds, [weak] {
+        if (auto bar = weak.lock())
+            bar->packNewItems();
+    });
+}
+
+void Bar::packNewItems() {
+    if (!platform().accessibility().AXIsProcessTrusted() || packing)
+        return;
+    std::vector<MenuItem> all = Items::all();
+    std::optional<std::set<std::string>> known = Settings::known();
+    if (!known) {
+        std::set<std::string> seen;
+        for (const MenuItem& item : all)
+            seen.insert(item.id);
+        Settings::setKnown(seen);
+        return;
+    }
+
+    std::vector<MenuItem> fresh;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(fresh),
+                 [&](const MenuItem& item) { return !known->contains(item.id); });
+    if (fresh.empty())
+        return;
+
+    std::optional<Rect> separator = windowFrame(line);
+    double edge = separator ? separator->maxX() : std::numeric_limits<double>::infinity();
+    std::vector<MenuItem> candidates;
+    if (Settings::autoPack()) {
+        std::copy_if(
+            fresh.begin(), fresh.end(), std::back_inserter(candidates),
+            [&](const MenuItem& item) { return !isSystemItem(item) && item.frame.midX() > edge; });
+    }
+    // Candidates stay out until a move has been tried; everything else new
+    // is remembered now and never moved later.
+    std::set<std::string> waiting;
+    for (const MenuItem& item : candidates)
+        waiting.insert(item.id);
+    std::size_t before = known->size();
+    for (const MenuItem& item : fresh) {
+        if (!waiting.contains(item.id))
+            known->insert(item.id);
+    }
+    if (known->size() != before)
+        Settings::setKnown(known);
+    if (candidates.empty())
+        return;
+
+    if (!userIsAway()) {
+        checkLater(retryDelay);
+        return;
+    }
+    packing = true;
+    packAndRemember(weak_from_this(), candidates.front());
+}
+
+bool Bar::userIsAway() const {
+    Platform& p = platform();
+    double still = p.windowServer().CGEventSourceSecondsSinceLastEventType(
+        kCGEventSourceStateCombinedSessionState, kCGEventMouseMoved);
+    return still > mouseIdle && p.events().pressedMouseButtons() == 0 &&
+           state == State::collapsed && !drawer->model->shown.get() && !popupOpen() && !holdOpen();
+}
+
+Async<bool> Bar::pack(std::weak_ptr<Bar> weak, MenuItem item) {
+    auto bar = weak.lock();
+    if (!bar)
+        co_return false;
+    bool folded = bar->state == State::collapsed;
+    if (folded)
+        bar->set(State::expanded);
+    std::shared_ptr<StatusItem> line = bar->line;
+    bar.reset();
+
+    bool landed = co_await dragBehind(line, item);
+
+    if (folded) {
+        if (auto again = weak.lock())
+            again->set(State::collapsed);
+    }
+    co_return landed;
+}
+
+Task Bar::packAndRemember(std::weak_ptr<Bar> weak, MenuItem item) {
+    bool landed = co_await pack(weak, item);
+    (void)landed;  // a move that missed is not tried again either
+    std::set<std::string> known = Settings::known().value_or(std::set<std::string>{});
+    known.insert(item.id);
+    Settings::setKnown(known);
+    auto bar = weak.lock();
+    if (!bar)
+        co_return;
+    bar->packing = false;
+    bar->packNewItems();
 }
 
 }  // namespace sipo
