@@ -109,18 +109,18 @@ void Bar::packNewItems() {
     if (!platform().accessibility().AXIsProcessTrusted() || packing)
         return;
     std::vector<MenuItem> all = Items::all();
-    std::optional<std::set<std::string>> known = Settings::known();
-    if (!known) {
-        std::set<std::string> seen;
-        for (const MenuItem& item : all)
-            seen.insert(item.id);
-        Settings::setKnown(seen);
+    std::vector<std::string> ids;
+    for (const MenuItem& item : all)
+        ids.push_back(item.id);
+    std::optional<std::set<std::string>> seen = Settings::knownAmong(ids);
+    if (!seen) {
+        Settings::setKnown(std::set<std::string>(ids.begin(), ids.end()));
         return;
     }
 
     std::vector<MenuItem> fresh;
     std::copy_if(all.begin(), all.end(), std::back_inserter(fresh),
-                 [&](const MenuItem& item) { return !known->contains(item.id); });
+                 [&](const MenuItem& item) { return !seen->contains(item.id); });
     if (fresh.empty())
         return;
 
@@ -132,18 +132,7 @@ void Bar::packNewItems() {
             fresh.begin(), fresh.end(), std::back_inserter(candidates),
             [&](const MenuItem& item) { return !isSystemItem(item) && item.frame.midX() > edge; });
     }
-    // Candidates stay out until a move has been tried; everything else new
-    // is remembered now and never moved later.
-    std::set<std::string> waiting;
-    for (const MenuItem& item : candidates)
-        waiting.insert(item.id);
-    std::size_t before = known->size();
-    for (const MenuItem& item : fresh) {
-        if (!waiting.contains(item.id))
-            known->insert(item.id);
-    }
-    if (known->size() != before)
-        Settings::setKnown(known);
+    remember(fresh, candidates);
     if (candidates.empty())
         return;
 
@@ -153,6 +142,24 @@ void Bar::packNewItems() {
     }
     packing = true;
     packAndRemember(weak_from_this(), candidates.front());
+}
+
+void Bar::remember(const std::vector<MenuItem>& fresh, const std::vector<MenuItem>& candidates) {
+    // Candidates stay out until a move has been tried; everything else new
+    // is remembered now and never moved later.
+    std::set<std::string> waiting;
+    for (const MenuItem& item : candidates)
+        waiting.insert(item.id);
+    std::vector<std::string> settled;
+    for (const MenuItem& item : fresh) {
+        if (!waiting.contains(item.id))
+            settled.push_back(item.id);
+    }
+    if (settled.empty())
+        return;
+    std::set<std::string> known = Settings::known().value_or(std::set<std::string>{});
+    known.insert(settled.begin(), settled.end());
+    Settings::setKnown(known);
 }
 
 bool Bar::userIsAway() const {

@@ -72,5 +72,36 @@ TEST_F(SettingsTest, KnownNeedsAnArrayOfTexts) {
     EXPECT_FALSE(Settings::known());
 }
 
+TEST_F(SettingsTest, KnownAmongAgreesWithKnown) {
+    const std::vector<std::string> asked{"a#0", "b#1", "z#9", "a#0"};
+    struct Case {
+        const char* name;
+        Value stored;
+    };
+    const Case cases[] = {
+        {"absent", Value()},
+        {"sorted", Value(Array{Value("a#0"), Value("a#0"), Value("b#1"), Value("c#2")})},
+        {"unsorted", Value(Array{Value("c#2"), Value("b#1"), Value("a#0")})},
+        {"empty", Value(Array{})},
+        {"with a number", Value(Array{Value("a#0"), Value(3)})},
+        {"a dictionary", Value(Dictionary{{"a#0", Value("b#1")}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults().setObject(c.stored, Settings::knownKey);
+        auto known = Settings::known();
+        auto among = Settings::knownAmong(asked);
+        ASSERT_EQ(bool(among), bool(known));
+        if (!known)
+            continue;
+        std::set<std::string> expected;
+        for (const std::string& id : asked) {
+            if (known->contains(id))
+                expected.insert(id);
+        }
+        EXPECT_EQ(*among, expected);
+    }
+}
+
 }  // namespace
 }  // namespace sipo::testing
