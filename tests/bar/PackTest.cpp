@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "items/ItemsFixture.h"
+#include "sim/SampleApps.h"
 #include "sim/WindowList.h"
 
 namespace sipo::testing {
@@ -358,6 +359,29 @@ TEST_F(PackTest, ChecksRunTenSecondsAfterALaunchAndEveryThirtySeconds) {
     at(due + moveEnds - moveStarts);
     EXPECT_TRUE(behindLine(*b));
     expectTidy();
+}
+
+// What F2 and F3 do in the window front.
+TEST_F(PackTest, SampleApplicationsStartedByHandArePackedAway) {
+    startFolded();
+    auto first = sim::startSampleApp(desktop());
+    ASSERT_TRUE(first);
+    launched = loop().now();
+    EXPECT_FALSE(behindLine(*first));
+    after(moveEnds);
+    EXPECT_TRUE(behindLine(*first));
+
+    std::vector<std::string> started{*first->bundle};
+    while (auto next = sim::startSampleApp(desktop()))
+        started.push_back(*next->bundle);
+    EXPECT_EQ(started.size(), 4u);
+    for (auto last = started.rbegin(); last != started.rend(); ++last) {
+        auto quit = sim::quitSampleApp(desktop());
+        ASSERT_TRUE(quit);
+        EXPECT_EQ(*quit->bundle, *last);
+        EXPECT_FALSE(desktop().simWorkspace().appWithBundle(*last));
+    }
+    EXPECT_FALSE(sim::quitSampleApp(desktop()));
 }
 
 // The desktop's side: the time since the last mouse movement and the
