@@ -178,8 +178,8 @@ void Bar::apply(bool animated) {
 }
 
 ImageRef Bar::mark(bool dashed) {
-    auto image =
-        Image::imageWithSize(Size{14, 18}, false, [dashed](GraphicsContext& context, Rect rect) {
+    auto image = PlatformImage::imageWithSize(
+        Size{14, 18}, false, [dashed](GraphicsContext& context, Rect rect) {
             Color black(0, 0, 0);
             double x = rect.midX() - 1;
             if (dashed) {

@@ -170,7 +170,7 @@ void Desktop::setInputSource(InputSource* source) {
 void Desktop::programTerminated() {
     // The process is gone: its status items leave the bar and its windows the screen.
     menuBar_.removeAllOf(sipoPid);
-    for (Window* w : windowList_.programWindows())
+    for (Window* w : windowList_.onScreenProgramWindows())
         windowList_.orderOut(*w);
     menus_->dismiss();
 }

@@ -97,7 +97,8 @@ TEST_F(DrawerControlTest, TheFoldedChevronOpensTheDrawerUnderIt) {
                                         "com.example.hidden#0"}));
 
     // A click on the cover closes the drawer too.
-    bar().cover->show(Image::imageWithSize(Size{10, 37}, false, nullptr), Rect(0, 945, 500, 37));
+    bar().cover->show(PlatformImage::imageWithSize(Size{10, 37}, false, nullptr),
+                      Rect(0, 945, 500, 37));
     click(Point{100, 960});
     EXPECT_FALSE(drawerShown());
 }
@@ -258,7 +259,7 @@ TEST_F(DrawerControlTest, OnlyANewFloatingWindowOfAnotherProcessCountsAsThePicks
          [&] { windows.closeApplicationWindow("s"); }, true},
         {"Sipo's own cover",
          [&] {
-             bar().cover->show(Image::imageWithSize(Size{10, 37}, false, nullptr),
+             bar().cover->show(PlatformImage::imageWithSize(Size{10, 37}, false, nullptr),
                                Rect(0, 945, 500, 37));
          },
          [&] { bar().cover->panel->orderOut(); }, false},

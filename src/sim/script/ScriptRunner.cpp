@@ -43,7 +43,7 @@ class CountingContext : public GraphicsContext {
         ++fills;
         tallest = std::max(tallest, rect.height());
     }
-    void drawImage(const Image&, Rect) override {}
+    void drawImage(const PlatformImage&, Rect) override {}
     int fills = 0;
     double tallest = 0;
 };
@@ -51,7 +51,7 @@ class CountingContext : public GraphicsContext {
 json markName(const ImageRef& image) {
     if (!image)
         return nullptr;
-    if (image->kind() != Image::Kind::drawn)
+    if (image->kind() != PlatformImage::Kind::drawn)
         return "image";
     CountingContext context;
     image->draw(context, Rect(0, 0, image->size().width, image->size().height));
@@ -218,7 +218,7 @@ bool ScriptRunner::execute(const ScriptCommand& c) {
         desktop_.simApplication().reopen();
     } else if (c.name == "settings") {
         Window* settings = nullptr;
-        for (Window* w : desktop_.windowList().programWindows()) {
+        for (Window* w : desktop_.windowList().onScreenProgramWindows()) {
             if (w->styleMask() & NSWindowStyleMaskTitled)
                 settings = w;
         }
@@ -366,7 +366,7 @@ json ScriptRunner::dump() {
         if (std::string(name) == "toggle") {
             for (auto& sub : item->simButton().view().subviews()) {
                 auto* view = dynamic_cast<ImageView*>(sub.get());
-                if (view && view->image() && view->image()->kind() == Image::Kind::symbol) {
+                if (view && view->image() && view->image()->kind() == PlatformImage::Kind::symbol) {
                     chevron = view->image()->symbol().name;
                 }
             }
@@ -378,7 +378,7 @@ json ScriptRunner::dump() {
     d["chevron"] = chevron;
 
     json settings = nullptr;
-    for (auto& entry : desktop_.windowList().programWindowsAll()) {
+    for (auto& entry : desktop_.windowList().allProgramWindows()) {
         if (!(entry->styleMask() & NSWindowStyleMaskTitled))
             continue;
         settings = {{"visible", entry->isVisible()},
