@@ -181,13 +181,13 @@ void Desktop::shutdownProgram() {
     loop_->clear();
 }
 
-void Desktop::blockMainThread(double seconds) {
-    if (seconds <= 0)
+void Desktop::blockMainThread(Duration d) {
+    if (d <= Duration::zero())
         return;
     if (virtualClock_)
-        virtualClock_->set(virtualClock_->now() + seconds);
+        virtualClock_->set(later(virtualClock_->now(), d));
     else
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        std::this_thread::sleep_for(d);
 }
 
 void Desktop::changed() {

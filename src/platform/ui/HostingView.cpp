@@ -22,7 +22,7 @@ namespace sipo::ui {
 namespace {
 
 double loopNow() {
-    return hasPlatform() ? platform().loop().now() : 0;
+    return hasPlatform() ? toSeconds(platform().loop().now()) : 0;
 }
 
 bool sameTransaction(const Transaction& a, const Transaction& b) {
