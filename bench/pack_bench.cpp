@@ -24,6 +24,7 @@
 namespace {
 
 using namespace sipo;
+using namespace std::chrono_literals;
 
 constexpr int rememberedIds = 10000;
 
@@ -46,7 +47,7 @@ struct LongLife {
         Settings::setKnown(ids);
         desktop.userDefaults().setObject(true, Settings::welcomedKey);
         desktop.startProgram(runApplication);
-        desktop.loop().advance(2);
+        desktop.loop().advance(2s);
     }
     ~LongLife() { desktop.shutdownProgram(); }
 
@@ -119,10 +120,10 @@ void BM_PackCheckRemembersOne(benchmark::State& state) {
         loop.runUntilIdle();
         state.ResumeTiming();
         // The check 3 s after the launch, which remembers the new item.
-        loop.advance(3);
+        loop.advance(3s);
         state.PauseTiming();
         life.desktop.simWorkspace().quit(*running);
-        loop.advance(8);
+        loop.advance(8s);
         state.ResumeTiming();
     }
     report(state);

@@ -25,15 +25,17 @@ namespace sipo {
 
 namespace {
 
-constexpr double checkInterval = 30;
-constexpr double launchChecks[] = {3, 10};
-constexpr double retryDelay = 5;
+using namespace std::chrono_literals;
+
+constexpr Duration checkInterval = 30s;
+constexpr Duration launchChecks[] = {3s, 10s};
+constexpr Duration retryDelay = 5s;
 // The user counts as away from the mouse after this long without a move.
-constexpr double mouseIdle = 1.5;
+constexpr Duration mouseIdle = 1500ms;
 // The menu bar lays its items out anew after the line changes length, and
 // settles again after the drop.
-constexpr double settleBeforeDrag = 0.45;
-constexpr double settleAfterDrag = 0.35;
+constexpr Duration settleBeforeDrag = 450ms;
+constexpr Duration settleAfterDrag = 350ms;
 // The drop lands just left of the line; an item that ends up to 1 point
 // right of the line's left edge still counts as hidden.
 constexpr double dropOffset = 2;
@@ -87,8 +89,8 @@ void Bar::watchForNewItems() {
             auto bar = weak.lock();
             if (!bar)
                 return;
-            for (double seconds : launchChecks)
-                bar->checkLater(seconds);
+            for (Duration delay : launchChecks)
+                bar->checkLater(delay);
         });
     packTimer = p.loop().scheduledTimer(checkInterval, true, [weak](Timer&) {
         if (auto bar = weak.lock())
@@ -97,9 +99,9 @@ void Bar::watchForNewItems() {
     packNewItems();
 }
 
-void Bar::checkLater(double seconds) {
+void Bar::checkLater(Duration delay) {
     std::weak_ptr<Bar> weak = weak_from_this();
-    platform().loop().asyncAfter(seconds, [weak] {
+    platform().loop().asyncAfter(delay, [weak] {
         if (auto bar = weak.lock())
             bar->packNewItems();
     });
@@ -166,7 +168,7 @@ bool Bar::userIsAway() const {
     Platform& p = platform();
     double still = p.windowServer().CGEventSourceSecondsSinceLastEventType(
         kCGEventSourceStateCombinedSessionState, kCGEventMouseMoved);
-    return still > mouseIdle && p.events().pressedMouseButtons() == 0 &&
+    return still > toSeconds(mouseIdle) && p.events().pressedMouseButtons() == 0 &&
            state == State::collapsed && !drawer->model->shown.get() && !popupOpen() && !holdOpen();
 }
 

@@ -57,8 +57,8 @@ TEST_F(LifecycleTest, AnIdleFoldedBarRunsOnlyTheCheckForNewItems) {
     ASSERT_EQ(bar().state, State::collapsed);
     EXPECT_EQ(loop().pendingTimerCount(), 1u) << loop().describePending();
     ASSERT_TRUE(bar().packTimer && bar().packTimer->isValid());
-    EXPECT_EQ(bar().packTimer->timeInterval(), 30);
-    EXPECT_DOUBLE_EQ(loop().nextDeadline(), 1.2 + 30) << loop().describePending();
+    EXPECT_EQ(bar().packTimer->timeInterval(), 30s);
+    EXPECT_EQ(loop().nextDeadline(), TimePoint(1200ms + 30s)) << loop().describePending();
 }
 
 TEST_F(LifecycleTest, TheFinishingButtonFoldsAndWelcomes) {

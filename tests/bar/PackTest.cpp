@@ -19,7 +19,7 @@ class PackTest : public ItemsTest {
     void startFolded() {
         old = launchRight("com.example.old", {item("Alt")});
         startWelcomed();
-        advance(1.2);
+        advance(1200ms);
         runUntilIdle();
         ASSERT_EQ(bar().state, State::collapsed);
         pointer = desktop().simEvents().mouseLocation();
@@ -38,8 +38,7 @@ class PackTest : public ItemsTest {
         loop().advanceTo(bar().packTimer->fireDate());
         runUntilIdle();
     }
-    void at(double t) { loop().advanceTo(t + 1e-9); }
-    void after(double seconds) { at(launched + seconds); }
+    void after(Duration d) { loop().advanceTo(launched + d); }
 
     Rect frame(const sim::App& a, std::size_t index = 0) {
         return a.items[index].bar->frame.value_or(Rect());
@@ -68,29 +67,29 @@ class PackTest : public ItemsTest {
     }
 
     std::shared_ptr<sim::App> old;
-    double launched = 0;
+    TimePoint launched;
     Point pointer;
 };
 
 // The move of a check that runs 3 s after the launch: the bar unfolds, the
 // drag starts 0.45 s later and takes 0.504 s, the landing is read 0.35 s
 // after it.
-constexpr double moveStarts = 3;
-constexpr double moveEnds = 3 + 0.45 + 0.504 + 0.35;
+constexpr Duration moveStarts = 3s;
+constexpr Duration moveEnds = moveStarts + 450ms + 504ms + 350ms;
 
 TEST_F(PackTest, ANewItemRightOfTheLineSlidesBehindIt) {
     startFolded();
     auto a = launchNew();
     Rect before = desktop().toWindowServer(frame(*a));
     double lineLeftUnfolded = frameOf(bar().line).maxX() - Bar::separatorLength;
-    after(moveStarts - 0.001);
+    after(moveStarts - 1ms);
     EXPECT_EQ(bar().state, State::collapsed);
     EXPECT_TRUE(posted().empty());
 
     after(moveStarts);
     EXPECT_EQ(bar().state, State::expanded) << "unfolded for the move";
     EXPECT_TRUE(bar().packing);
-    after(moveEnds - 0.001);
+    after(moveEnds - 1ms);
     EXPECT_TRUE(bar().packing);
     EXPECT_FALSE(known(idOf(*a)));
 
@@ -108,7 +107,7 @@ TEST_F(PackTest, ANewItemRightOfTheLineSlidesBehindIt) {
     EXPECT_EQ(posted().back().type, kCGEventKeyUp);
 
     posted().clear();
-    advance(60);
+    advance(60s);
     EXPECT_TRUE(posted().empty()) << "nothing else to move";
 }
 
@@ -120,7 +119,7 @@ TEST_F(PackTest, TheFirstCheckRemembersEverythingAndMovesNothing) {
         present.insert(i.id);
     EXPECT_EQ(Settings::known(), present);
     EXPECT_TRUE(present.contains(idOf(*old)));
-    advance(60);
+    advance(60s);
     EXPECT_TRUE(posted().empty());
     EXPECT_FALSE(behindLine(*old));
 }
@@ -140,7 +139,7 @@ TEST_F(PackTest, KnownOfTheWrongKindCountsAsAFirstCheckAndIsWrittenClean) {
         app.items = {item("Alt")};
         desktop.simWorkspace().launch(std::move(app), sim::MenuBar::Placement::right);
         desktop.startProgram(runApplication);
-        desktop.loop().advance(60);
+        desktop.loop().advance(60s);
 
         Value clean = desktop.userDefaults().objectForKey(Settings::knownKey);
         ASSERT_TRUE(clean.asArray());
@@ -182,11 +181,11 @@ TEST_F(PackTest, NewItemsThatAreNotMovedAreRememberedAtOnce) {
         app.items = {item("Neu")};
         auto a = launch(std::move(app), c.at);
         Rect before = frame(*a);
-        advance(3);
+        advance(3s);
         EXPECT_TRUE(known(idOf(*a)));
         c.restore();
         runUntilIdle();
-        advance(40);
+        advance(40s);
         EXPECT_TRUE(posted().empty()) << "never moved, not even later";
         EXPECT_EQ(frame(*a), before);
         EXPECT_EQ(bar().state, State::collapsed);
@@ -198,13 +197,13 @@ TEST_F(PackTest, EachHoldBackDefersByFiveSecondsAndKeepsTheItemNew) {
         const char* name;
         std::function<void(sim::App&)> hold;
         std::function<void()> release;
-        double holdAt = 2.9;
+        Duration holdAt = 2900ms;
     };
     auto nothing = [] {};
     auto moveMouse = [this](sim::App&) { desktop().simEvents().mouseMoved(pointer); };
     const Case cases[] = {
-        {"the mouse moved 1.4 s ago", moveMouse, nothing, moveStarts - 1.4},
-        {"the mouse moved just 1.5 s ago", moveMouse, nothing, moveStarts - 1.5},
+        {"the mouse moved 1.4 s ago", moveMouse, nothing, moveStarts - 1400ms},
+        {"the mouse moved just 1.5 s ago", moveMouse, nothing, moveStarts - 1500ms},
         {"the left button held", [this](sim::App&) { desktop().simEvents().holdButtons(1); },
          [this] { desktop().simEvents().holdButtons(0); }},
         {"another button held", [this](sim::App&) { desktop().simEvents().holdButtons(4); },
@@ -231,7 +230,7 @@ TEST_F(PackTest, EachHoldBackDefersByFiveSecondsAndKeepsTheItemNew) {
         after(c.holdAt);
         c.hold(*a);
         runUntilIdle();
-        after(moveStarts + 0.1);
+        after(moveStarts + 100ms);
         EXPECT_FALSE(bar().packing);
         EXPECT_FALSE(known(idOf(*a)));
         EXPECT_FALSE(behindLine(*a));
@@ -239,12 +238,12 @@ TEST_F(PackTest, EachHoldBackDefersByFiveSecondsAndKeepsTheItemNew) {
         runUntilIdle();
         posted().clear();
 
-        after(moveStarts + 4.999);
+        after(moveStarts + 4999ms);
         EXPECT_TRUE(posted().empty());
         EXPECT_FALSE(bar().packing);
-        after(moveStarts + 5);
+        after(moveStarts + 5s);
         EXPECT_TRUE(bar().packing) << "the retry moves it";
-        after(moveEnds + 5);
+        after(moveEnds + 5s);
         EXPECT_TRUE(behindLine(*a));
         EXPECT_TRUE(known(idOf(*a)));
         expectTidy();
@@ -267,9 +266,9 @@ TEST_F(PackTest, TwoNewItemsMoveOneAfterTheOtherLeftmostFirst) {
     // The check at the end of the move finds the drag's own pointer movement
     // too recent and tries again 5 s later.
     EXPECT_FALSE(bar().packing);
-    after(moveEnds + 5);
+    after(moveEnds + 5s);
     EXPECT_TRUE(bar().packing);
-    after(moveEnds + 5 + (moveEnds - moveStarts));
+    after(moveEnds + 5s + (moveEnds - moveStarts));
     EXPECT_TRUE(behindLine(*a, 0));
     EXPECT_TRUE(known(idOf(*a, 0)));
     expectTidy();
@@ -278,17 +277,17 @@ TEST_F(PackTest, TwoNewItemsMoveOneAfterTheOtherLeftmostFirst) {
 TEST_F(PackTest, AMoveThatFailsStillRemembersTheItemAndLeavesNothingHeld) {
     struct Case {
         const char* name;
-        double at;
+        Duration at;
         std::function<void(sim::App&)> fault;
     };
     const Case cases[] = {
         {"event creation refused", moveStarts,
          [this](sim::App&) { desktop().simWindowServer().failEventCreation = true; }},
-        {"the item gone before the drag", moveStarts + 0.2,
+        {"the item gone before the drag", moveStarts + 200ms,
          [this](sim::App& a) { desktop().simWorkspace().quit(a); }},
-        {"the application quits during the drag", moveStarts + 0.45 + 0.2,
+        {"the application quits during the drag", moveStarts + 650ms,
          [this](sim::App& a) { desktop().simWorkspace().quit(a); }},
-        {"the line gone after the drag", moveStarts + 0.45 + 0.6,
+        {"the line gone after the drag", moveStarts + 1050ms,
          [this](sim::App&) { bar().line->setVisible(false); }},
     };
     startFolded();
@@ -309,7 +308,7 @@ TEST_F(PackTest, AMoveThatFailsStillRemembersTheItemAndLeavesNothingHeld) {
         bar().line->setVisible(true);
         runUntilIdle();
         posted().clear();
-        advance(40);
+        advance(40s);
         EXPECT_TRUE(posted().empty()) << "not tried again";
     }
 }
@@ -319,7 +318,7 @@ TEST_F(PackTest, WithoutAccessibilityKnownIsLeftAlone) {
     desktop().simAccessibility().trusted = false;
     startFolded();
     auto a = launchNew();
-    advance(60);
+    advance(60s);
     EXPECT_EQ(Settings::known(), (std::set<std::string>{"com.example.other#0"}));
     EXPECT_TRUE(posted().empty());
     EXPECT_FALSE(behindLine(*a));
@@ -329,7 +328,7 @@ TEST_F(PackTest, ChecksRunTenSecondsAfterALaunchAndEveryThirtySeconds) {
     startFolded();
     ASSERT_TRUE(bar().packTimer && bar().packTimer->isValid());
     EXPECT_TRUE(bar().packTimer->repeats());
-    EXPECT_DOUBLE_EQ(bar().packTimer->fireDate() - loop().now(), 30);
+    EXPECT_EQ(untilFires(bar().packTimer), 30s);
     EXPECT_EQ(desktop().workspace().notificationCenter().observerCount(
                   NSWorkspaceDidLaunchApplicationNotification),
               1u);
@@ -337,26 +336,27 @@ TEST_F(PackTest, ChecksRunTenSecondsAfterALaunchAndEveryThirtySeconds) {
     // Held back at 3 s and at its retry at 8 s; the second launch check takes it.
     auto a = launchNew();
     desktop().simEvents().holdButtons(1);
-    after(9.9);
+    after(9900ms);
     desktop().simEvents().holdButtons(0);
-    after(9.999);
+    after(9999ms);
     EXPECT_FALSE(bar().packing);
-    after(10);
+    after(10s);
     EXPECT_TRUE(bar().packing);
-    after(10 + moveEnds - moveStarts);
+    after(10s + moveEnds - moveStarts);
     EXPECT_TRUE(behindLine(*a));
 
     // Both launch checks pass while nothing may be read; then only the timer is left.
     auto b = launchNew("com.example.late");
     desktop().simAccessibility().trusted = false;
-    after(20);
+    after(20s);
     desktop().simAccessibility().trusted = true;
-    double due = bar().packTimer->fireDate();
-    at(due - 0.001);
+    // The timer's check stands in for the launch's.
+    launched = bar().packTimer->fireDate() - moveStarts;
+    after(moveStarts - 1ms);
     EXPECT_FALSE(bar().packing);
-    at(due);
+    after(moveStarts);
     EXPECT_TRUE(bar().packing);
-    at(due + moveEnds - moveStarts);
+    after(moveEnds);
     EXPECT_TRUE(behindLine(*b));
     expectTidy();
 }
@@ -394,9 +394,9 @@ TEST_F(PackTest, TheDesktopTellsIdleTimeAndHeldButtons) {
             kCGEventSourceStateCombinedSessionState, kCGEventMouseMoved);
     };
     EXPECT_GT(idle(), 1e6) << "no movement yet";
-    advance(5);
+    advance(5s);
     input.mouseMoved({300, 300});
-    advance(2);
+    advance(2s);
     EXPECT_DOUBLE_EQ(idle(), 2);
     auto event =
         server.CGEventCreateMouseEvent(nullptr, kCGEventMouseMoved, {10, 10}, kCGMouseButtonLeft);
