@@ -5,6 +5,8 @@
 
 #include "support/RunProgram.h"
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -32,13 +34,17 @@ double lineLeft(const json& dump) {
     return dump["status"]["line"]["frame"][0].get<double>();
 }
 
-TEST(PackScript, ANewItemRightOfTheLineEndsBehindIt) {
-    sipo::testing::ProgramRun run = sipo::testing::runProgram(
-        "--script " + std::string(SIPO_SOURCE_DIR) + "/examples/pack.jsonl");
-    ASSERT_EQ(run.status, 0) << run.err;
+std::vector<json> dumpsOf(const std::string& file) {
+    sipo::testing::ProgramRun run = sipo::testing::runProgram("--script " + file);
+    EXPECT_EQ(run.status, 0) << run.err;
     std::vector<json> dumps;
     for (const std::string& line : run.outLines())
         dumps.push_back(json::parse(line));
+    return dumps;
+}
+
+TEST(PackScript, ANewItemRightOfTheLineEndsBehindIt) {
+    std::vector<json> dumps = dumpsOf(std::string(SIPO_SOURCE_DIR) + "/examples/pack.jsonl");
     ASSERT_EQ(dumps.size(), 3u);
     const std::string vpn = "com.example.vpn#0";
 
@@ -65,6 +71,41 @@ TEST(PackScript, ANewItemRightOfTheLineEndsBehindIt) {
     EXPECT_EQ(posted[2]["type"], "mouseDown");
     EXPECT_EQ(posted[19]["type"], "mouseUp");
     EXPECT_EQ(posted.back(), json::parse(R"({"type":"keyUp","key":55,"flags":0})"));
+}
+
+TEST(PackScript, AHeldButtonHoldsTheMoveBack) {
+    namespace fs = std::filesystem;
+    fs::path file =
+        fs::temp_directory_path() / ("sipo-pack-" + std::to_string(::getpid()) + ".jsonl");
+    std::ofstream(file) << R"({"do":"defaults","write":{"sipo.welcomed":true}}
+{"do":"start"}
+{"do":"wait","s":1.3}
+{"do":"buttons","held":["left","other"]}
+{"do":"app","at":"right","bundle":"com.example.vpn","items":[{"title":"VPN"}]}
+{"do":"wait","s":4.4}
+{"do":"dump"}
+{"do":"buttons","held":[]}
+{"do":"wait","s":5}
+{"do":"dump"}
+)";
+    std::vector<json> dumps = dumpsOf(file.string());
+    fs::remove(file);
+    ASSERT_EQ(dumps.size(), 2u);
+    const std::string vpn = "com.example.vpn#0";
+
+    // 3 s after the launch the button is held: the check tries again 5 s later.
+    const json& held = dumps[0];
+    EXPECT_EQ(held["buttons"], json({"left", "other"}));
+    EXPECT_EQ(held["state"], "collapsed");
+    EXPECT_TRUE(itemIn(held, vpn)["visible"].get<bool>());
+    EXPECT_FALSE(knows(held, vpn));
+    EXPECT_TRUE(held["posted"].empty());
+
+    const json& packed = dumps[1];
+    EXPECT_EQ(packed["buttons"], json::array());
+    EXPECT_FALSE(itemIn(packed, vpn)["visible"].get<bool>());
+    EXPECT_TRUE(knows(packed, vpn));
+    EXPECT_EQ(packed["state"], "collapsed");
 }
 
 }  // namespace

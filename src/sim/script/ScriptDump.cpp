@@ -165,6 +165,16 @@ void posted(ScriptRunner& runner, json& d) {
     d["posted"] = posted;
 }
 
+void buttons(ScriptRunner& runner, json& d) {
+    unsigned held = runner.desktop().simEvents().pressedMouseButtons();
+    json names = json::array();
+    for (const std::string& name : heldMouseButtons().names()) {
+        if (held & heldMouseButtons().of(name))
+            names.push_back(name);
+    }
+    d["buttons"] = names;
+}
+
 void pointerAndEnd(ScriptRunner& runner, json& d) {
     Desktop& desktop = runner.desktop();
     Point p = desktop.toWindowServer(desktop.simEvents().mouseLocation());
@@ -181,8 +191,8 @@ void pointerAndEnd(ScriptRunner& runner, json& d) {
 // object, so the order here is not the order printed.
 const std::vector<DumpGroup>& dumpGroups() {
     static const std::vector<DumpGroup> groups{
-        time,    program, statusItems, settingsWindow, menu,
-        menuBar, windows, records,     posted,         pointerAndEnd,
+        time,    program, statusItems, settingsWindow, menu,          menuBar,
+        windows, records, posted,      buttons,        pointerAndEnd,
     };
     return groups;
 }
