@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "items/ItemsFixture.h"
+#include "platform/ItemId.h"
 #include "sim/SampleApps.h"
 #include "sim/WindowList.h"
 
@@ -47,7 +48,7 @@ class PackTest : public ItemsTest {
         return frame(a, index).maxX() <= frameOf(bar().line).minX();
     }
     static std::string idOf(const sim::App& a, std::size_t index = 0) {
-        return *a.bundle + "#" + std::to_string(index);
+        return menuBarItemId(a.bundle, a.name, index);
     }
     bool known(const std::string& id) {
         auto ids = Settings::known();
