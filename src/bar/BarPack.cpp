@@ -157,11 +157,8 @@ void Bar::remember(const std::vector<MenuItem>& fresh, const std::vector<MenuIte
         if (!waiting.contains(item.id))
             settled.push_back(item.id);
     }
-    if (settled.empty())
-        return;
-    std::set<std::string> known = Settings::known().value_or(std::set<std::string>{});
-    known.insert(settled.begin(), settled.end());
-    Settings::setKnown(known);
+    if (!settled.empty())
+        Settings::addKnown(settled);
 }
 
 bool Bar::userIsAway() const {
@@ -194,9 +191,7 @@ Async<bool> Bar::pack(std::weak_ptr<Bar> weak, MenuItem item) {
 Task Bar::packAndRemember(std::weak_ptr<Bar> weak, MenuItem item) {
     bool landed = co_await pack(weak, item);
     (void)landed;  // a move that missed is not tried again either
-    std::set<std::string> known = Settings::known().value_or(std::set<std::string>{});
-    known.insert(item.id);
-    Settings::setKnown(known);
+    Settings::addKnown({item.id});
     auto bar = weak.lock();
     if (!bar)
         co_return;
