@@ -109,9 +109,6 @@ class Bar : public ActionTarget, public std::enable_shared_from_this<Bar> {
     // unavailable list is empty.
     static Array onScreenWindows();
     void packNewItems();
-    // Stores the new items that are not to be moved as known.
-    static void remember(const std::vector<MenuItem>& fresh,
-                         const std::vector<MenuItem>& candidates);
     void checkLater(Duration delay);
     // No mouse movement for a while, no button held, and nothing of the bar
     // in use: a move may start.

@@ -79,6 +79,21 @@ Async<bool> dragBehind(std::shared_ptr<StatusItem> line, MenuItem item) {
     co_return right <= (separator ? separator->minX() : 0) + landingTolerance;
 }
 
+void remember(const std::vector<MenuItem>& fresh, const std::vector<MenuItem>& candidates) {
+    // Candidates stay out until a move has been tried; everything else new
+    // is remembered now and never moved later.
+    std::set<std::string> waiting;
+    for (const MenuItem& item : candidates)
+        waiting.insert(item.id);
+    std::vector<std::string> settled;
+    for (const MenuItem& item : fresh) {
+        if (!waiting.contains(item.id))
+            settled.push_back(item.id);
+    }
+    if (!settled.empty())
+        Settings::addKnown(settled);
+}
+
 }  // namespace
 
 void Bar::watchForNewItems() {
@@ -144,21 +159,6 @@ void Bar::packNewItems() {
     }
     packing = true;
     packAndRemember(weak_from_this(), candidates.front());
-}
-
-void Bar::remember(const std::vector<MenuItem>& fresh, const std::vector<MenuItem>& candidates) {
-    // Candidates stay out until a move has been tried; everything else new
-    // is remembered now and never moved later.
-    std::set<std::string> waiting;
-    for (const MenuItem& item : candidates)
-        waiting.insert(item.id);
-    std::vector<std::string> settled;
-    for (const MenuItem& item : fresh) {
-        if (!waiting.contains(item.id))
-            settled.push_back(item.id);
-    }
-    if (!settled.empty())
-        Settings::addKnown(settled);
 }
 
 bool Bar::userIsAway() const {
