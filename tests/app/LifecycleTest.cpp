@@ -41,7 +41,7 @@ TEST_F(LifecycleTest, PositionsTheUserMadeAreLeftAlone) {
 TEST_F(LifecycleTest, ALaterStartFoldsAfterTheShortPause) {
     startWelcomed();
     EXPECT_FALSE(delegate().window);
-    advance(1.199);
+    advance(laterStartFold - std::chrono::milliseconds{1});
     EXPECT_EQ(bar().state, State::expanded);
     advance(0.001);
     runUntilIdle();
@@ -58,7 +58,7 @@ TEST_F(LifecycleTest, AnIdleFoldedBarRunsOnlyTheCheckForNewItems) {
     EXPECT_EQ(loop().pendingTimerCount(), 1u) << loop().describePending();
     ASSERT_TRUE(bar().packTimer && bar().packTimer->isValid());
     EXPECT_EQ(bar().packTimer->timeInterval(), 30s);
-    EXPECT_EQ(loop().nextDeadline(), TimePoint(1200ms + 30s)) << loop().describePending();
+    EXPECT_EQ(loop().nextDeadline(), TimePoint(laterStartFold + 30s)) << loop().describePending();
 }
 
 TEST_F(LifecycleTest, TheFinishingButtonFoldsAndWelcomes) {

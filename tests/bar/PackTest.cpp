@@ -20,7 +20,7 @@ class PackTest : public ItemsTest {
     void startFolded() {
         old = launchRight("com.example.old", {item("Alt")});
         startWelcomed();
-        advance(1200ms);
+        advance(laterStartFold);
         runUntilIdle();
         ASSERT_EQ(bar().state, State::collapsed);
         pointer = desktop().simEvents().mouseLocation();

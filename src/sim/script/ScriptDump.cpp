@@ -10,6 +10,7 @@
 #include "sim/SimAccessibility.h"
 #include "sim/SimApplication.h"
 #include "sim/SimEvents.h"
+#include "sim/SimScreenCapture.h"
 #include "sim/SimStatusBar.h"
 #include "sim/SimUserDefaults.h"
 #include "sim/SimWindowServer.h"
@@ -39,7 +40,7 @@ void time(ScriptRunner& runner, json& d) {
 
 void program(ScriptRunner& runner, json& d) {
     json program = describeProgram(runner);
-    for (const char* key : {"state", "peek", "timers", "drawer", "cover", "chevron"})
+    for (const char* key : {"state", "peek", "timers", "drawer", "cover", "chevron", "images"})
         d[key] = program.contains(key) ? program[key] : json(nullptr);
 }
 
@@ -175,6 +176,10 @@ void buttons(ScriptRunner& runner, json& d) {
     d["buttons"] = names;
 }
 
+void captures(ScriptRunner& runner, json& d) {
+    d["captures"] = runner.desktop().simScreenCapture().screenshots;
+}
+
 void pointerAndEnd(ScriptRunner& runner, json& d) {
     Desktop& desktop = runner.desktop();
     Point p = desktop.toWindowServer(desktop.simEvents().mouseLocation());
@@ -191,8 +196,8 @@ void pointerAndEnd(ScriptRunner& runner, json& d) {
 // object, so the order here is not the order printed.
 const std::vector<DumpGroup>& dumpGroups() {
     static const std::vector<DumpGroup> groups{
-        time,    program, statusItems, settingsWindow, menu,          menuBar,
-        windows, records, posted,      buttons,        pointerAndEnd,
+        time,    program, statusItems, settingsWindow, menu,     menuBar,
+        windows, records, posted,      buttons,        captures, pointerAndEnd,
     };
     return groups;
 }
