@@ -1,5 +1,6 @@
 #include "sim/Desktop.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -179,15 +180,47 @@ void Desktop::shutdownProgram() {
     loop_->clear();
     application_->setDelegate(nullptr);
     loop_->clear();
+    // The other processes outlive the program.
+    wakeForElsewhere();
 }
 
 void Desktop::blockMainThread(Duration d) {
     if (d <= Duration::zero())
         return;
-    if (virtualClock_)
-        virtualClock_->set(later(virtualClock_->now(), d));
-    else
+    if (!virtualClock_) {
         std::this_thread::sleep_for(d);
+        runElsewhereDue();
+        return;
+    }
+    TimePoint end = later(virtualClock_->now(), d);
+    while (!elsewhere_.empty() && elsewhere_.front().at <= end) {
+        virtualClock_->set(std::max(virtualClock_->now(), elsewhere_.front().at));
+        runElsewhereDue();
+    }
+    virtualClock_->set(end);
+}
+
+void Desktop::elsewhere(Duration after, std::function<void()> what) {
+    TimePoint at = later(loop_->now(), after);
+    auto place = std::upper_bound(elsewhere_.begin(), elsewhere_.end(), at,
+                                  [](TimePoint t, const Elsewhere& e) { return t < e.at; });
+    elsewhere_.insert(place, Elsewhere{at, std::move(what)});
+    loop_->asyncAfter(after, [this] { runElsewhereDue(); });
+}
+
+void Desktop::runElsewhereDue() {
+    while (!elsewhere_.empty() && elsewhere_.front().at <= loop_->now()) {
+        auto what = std::move(elsewhere_.front().what);
+        elsewhere_.erase(elsewhere_.begin());
+        what();
+    }
+}
+
+void Desktop::wakeForElsewhere() {
+    for (auto& e : elsewhere_) {
+        Duration after = e.at > loop_->now() ? e.at - loop_->now() : Duration::zero();
+        loop_->asyncAfter(after, [this] { runElsewhereDue(); });
+    }
 }
 
 void Desktop::changed() {

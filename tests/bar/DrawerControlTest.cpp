@@ -199,17 +199,20 @@ TEST_F(DrawerControlTest, ARightClickAsksForTheMenuAndPressesOnlyWhenThatIsNotSu
     struct Case {
         const char* name;
         std::vector<std::string> actions;
-        std::map<std::string, AXError> failing;
+        sim::AXFaults faults;
         std::vector<std::string> performed;
     };
     const Case cases[] = {
         {"shows its menu", {"AXPress", "AXShowMenu"}, {}, {"AXShowMenu"}},
         {"unsupported", {"AXPress"}, {}, {"AXPress"}},
-        {"failure", {"AXPress", "AXShowMenu"}, {{"AXShowMenu", kAXErrorFailure}}, {"AXPress"}},
-        {"another error", {"AXPress", "AXShowMenu"}, {{"AXShowMenu", kAXErrorCannotComplete}}, {}},
+        {"failure", {"AXPress", "AXShowMenu"}, {{"AXShowMenu", {kAXErrorFailure}}}, {"AXPress"}},
+        {"another error",
+         {"AXPress", "AXShowMenu"},
+         {{"AXShowMenu", {kAXErrorCannotComplete}}},
+         {}},
         {"an invalid element",
          {"AXPress", "AXShowMenu"},
-         {{"AXShowMenu", kAXErrorInvalidUIElement}},
+         {{"AXShowMenu", {kAXErrorInvalidUIElement}}},
          {}},
     };
     for (const Case& c : cases) {
@@ -218,7 +221,7 @@ TEST_F(DrawerControlTest, ARightClickAsksForTheMenuAndPressesOnlyWhenThatIsNotSu
         desktop().simAccessibility().actions.clear();
         auto& appItem = hidden->items[0];
         appItem.actions = c.actions;
-        appItem.failing = c.failing;
+        appItem.faults = c.faults;
         bar().pick(discovered("com.example.hidden#0"), true);
         runUntilIdle();
         std::vector<std::string> expected;
