@@ -247,7 +247,27 @@ ScriptProblem menu(ScriptRunner& runner, const json& f) {
     return std::nullopt;
 }
 
+// A fault's answer: "hang", or the error the request answers.
+constexpr const char* hangs = "hang";
+
+AXFaults faultsFrom(const json& faults) {
+    AXFaults all;
+    for (auto& [name, answer] : faults.items()) {
+        if (answer.is_string())
+            all[name] = AXFault{kAXErrorCannotComplete, true};
+        else
+            all[name] = AXFault{AXError(answer.get<long long>()), false};
+    }
+    return all;
+}
+
 ScriptProblem checkApp(const json& f) {
+    if (f.contains("faults")) {
+        if (auto problem = checkFaults(f["faults"]))
+            return problem;
+    }
+    if (f.contains("requestTime") && f["requestTime"].get<double>() < 0)
+        return "\"requestTime\" must not be negative";
     if (!f.contains("pid"))
         return std::nullopt;
     const json& pid = f["pid"];
@@ -273,6 +293,9 @@ AppItem appItem(const json& i) {
     item.menu = itemMenus.of(i.value("menu", std::string("popup")));
     if (i.contains("actions"))
         item.actions = i["actions"].get<std::vector<std::string>>();
+    item.faults = faultsFrom(i.value("faults", json::object()));
+    if (i.contains("position"))
+        item.position = Point{i["position"][0].get<double>(), i["position"][1].get<double>()};
     return item;
 }
 
@@ -288,15 +311,34 @@ ScriptProblem app(ScriptRunner& runner, const json& f) {
         app.name = text(f, "name");
     app.launching = f.value("launching", false);
     app.extras = extrasAnswers.of(f.value("extras", std::string("ok")));
+    app.faults = faultsFrom(f.value("faults", json::object()));
+    app.hasIcon = f.value("icon", true);
+    app.requestTime = fromSeconds(f.value("requestTime", 0.0));
     for (auto& i : f.value("items", json::array()))
         app.items.push_back(appItem(i));
     workspace.launch(std::move(app), placements.of(f.value("at", std::string("left"))));
     return std::nullopt;
 }
 
+ScriptProblem checkQuit(const json& f) {
+    if (f.contains("after") && f["after"].get<double>() < 0)
+        return "\"after\" must not be negative";
+    return std::nullopt;
+}
+
 ScriptProblem quit(ScriptRunner& runner, const json& f) {
-    if (!runner.desktop().simWorkspace().quit(text(f, "bundle")))
-        return "no running application \"" + text(f, "bundle") + "\"";
+    Desktop& desktop = runner.desktop();
+    std::string bundle = text(f, "bundle");
+    if (!desktop.simWorkspace().appWithBundle(bundle))
+        return "no running application \"" + bundle + "\"";
+    if (!f.contains("after")) {
+        desktop.simWorkspace().quit(bundle);
+        return std::nullopt;
+    }
+    // Another process: it ends when its time comes, whatever the program is
+    // doing then, a discovery that waits for its answers included.
+    desktop.elsewhere(fromSeconds(f["after"].get<double>()),
+                      [&desktop, bundle] { desktop.simWorkspace().quit(bundle); });
     return std::nullopt;
 }
 
@@ -390,11 +432,18 @@ const std::vector<ScriptCommandEntry>& scriptCommands() {
           {"launching", Type::boolean},
           {"extras", Type::text, false, extrasAnswers.names()},
           {"items", Type::items},
-          {"at", Type::text, false, placements.names()}},
+          {"at", Type::text, false, placements.names()},
+          {"faults", Type::object},
+          {"icon", Type::boolean},
+          {"requestTime", Type::number}},
          When::anytime,
          checkApp,
          app},
-        {"quit", {{"bundle", Type::text, true}}, When::anytime, {}, quit},
+        {"quit",
+         {{"bundle", Type::text, true}, {"after", Type::number}},
+         When::anytime,
+         checkQuit,
+         quit},
         {"window",
          {{"id", Type::text, true},
           {"pid", Type::number, true},
@@ -406,6 +455,17 @@ const std::vector<ScriptCommandEntry>& scriptCommands() {
         {"closeWindow", {{"id", Type::text, true}}, When::anytime, {}, closeWindow},
     };
     return table;
+}
+
+ScriptProblem checkFaults(const json& faults) {
+    for (auto& [name, answer] : faults.items()) {
+        bool isError = answer.is_number_integer() && answer.get<long long>() < 0 &&
+                       answer.get<long long>() >= INT32_MIN;
+        if (!isError && answer != hangs)
+            return "\"faults\": \"" + name +
+                   "\" must be \"hang\" or an accessibility error (a negative integer)";
+    }
+    return std::nullopt;
 }
 
 const ScriptCommandEntry* findScriptCommand(const std::string& name) {
