@@ -68,6 +68,9 @@ Desktop::Desktop(DesktopOptions options)
             defaults_->setObject(order, kStatusItemPositionKeyPrefix + item.autosaveName);
     });
     menuBar_.onLayout = [this] { changed(); };
+    menuBar_.schedule = [this](Duration after, std::function<void()> step) {
+        elsewhere(after, std::move(step));
+    };
     windowList_.onChange = [this] { changed(); };
     menuBar_.configure(primaryScreen(), preset_.statusBarThickness, preset_.housing);
     installSystemItems();
@@ -81,6 +84,7 @@ Desktop::~Desktop() {
         installed.emplace(*this);
     shutdownProgram();
     menuBar_.onLayout = nullptr;
+    menuBar_.schedule = nullptr;
     windowList_.onChange = nullptr;
     onChange = nullptr;
 }

@@ -71,6 +71,7 @@ TEST_F(DrawerControlTest, HiddenItemsAtTheSeparatorsExactEdges) {
     bar().deep->setLength(0);
     bar().line->setLength(0);
     bar().toggle->setLength(0);
+    layOut();
     ASSERT_DOUBLE_EQ(discovered("com.example.hidden#1").frame.minX(), frameOf(bar().deep).minX());
     ASSERT_DOUBLE_EQ(discovered("com.example.shown#0").frame.minX(), frameOf(bar().line).minX());
     EXPECT_EQ(hiddenIds(false),
@@ -158,10 +159,20 @@ TEST_F(DrawerControlTest, APickUnfoldsPressesOnceOnScreenAndFoldsBackAfterTheMen
     ASSERT_TRUE(bar().pickSnapshot);
     EXPECT_FALSE(bar().pickSnapshot->empty());
 
+    // The bar lays out a moment later: until then the item is where folding
+    // put it, and pressing it there would open its menu off screen.
     runUntilIdle();
+    advance(desktop().menuBar().layoutLatency - 1ms);
+    EXPECT_TRUE(performed().empty()) << "not yet laid out";
+    advance(1ms);
     EXPECT_EQ(performed(), (std::vector<std::string>{"com.example.hidden#1 AXPress"}))
         << "the unfolded item has moved on screen: pressed at once";
     EXPECT_TRUE(desktop().appMenus().isOpen(hidden->pid, 1));
+    const sim::WindowEntry* menu =
+        desktop().windowList().applicationWindow("appmenu:" + std::to_string(hidden->pid) + ":1");
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->frame.minX(), hidden->items[1].bar->frame->minX());
+    EXPECT_GE(menu->frame.minX(), 0);
     ASSERT_TRUE(bar().timer && bar().timer->isValid());
     EXPECT_EQ(untilFires(bar().timer), 1500ms);
 
@@ -191,7 +202,7 @@ TEST_F(DrawerControlTest, AnItemThatNeverMovesIsPressedAfterAboutASecond) {
 TEST_F(DrawerControlTest, AnAlwaysHiddenPickShowsTheAlwaysHiddenArea) {
     bar().pick(discovered("com.example.deep#0"), false);
     EXPECT_EQ(bar().state, State::all);
-    runUntilIdle();
+    layOut();
     EXPECT_EQ(performed(), (std::vector<std::string>{"com.example.deep#0 AXPress"}));
 }
 
@@ -218,12 +229,13 @@ TEST_F(DrawerControlTest, ARightClickAsksForTheMenuAndPressesOnlyWhenThatIsNotSu
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bar().set(State::collapsed);
+        layOut();
         desktop().simAccessibility().actions.clear();
         auto& appItem = hidden->items[0];
         appItem.actions = c.actions;
         appItem.faults = c.faults;
         bar().pick(discovered("com.example.hidden#0"), true);
-        runUntilIdle();
+        layOut();
         std::vector<std::string> expected;
         for (auto& a : c.performed)
             expected.push_back("com.example.hidden#0 " + a);

@@ -117,6 +117,7 @@ TEST_F(ItemsTest, ListsInScreenOrderWithOffScreenItemsFirst) {
     auto right = launchRight("com.example.right", {item("r")});
     // A very long item pushes everything left of it off screen, as folding does.
     desktop().menuBar().setLength(*wide->items[0].bar, 10000);
+    layOut();
 
     auto all = Items::all();
     ASSERT_EQ(all.size(), 6u);  // the system's two at the right end

@@ -94,6 +94,8 @@ TEST_F(SimAccessibilityTest, ItemsReportTheLiveLayoutAndTheGivenValues) {
     // Pushed off screen, the item reports a negative x.
     auto pusher = launchRight("com.example.pusher", {item("p")});
     desktop().menuBar().setLength(*pusher->items[0].bar, 10000);
+    EXPECT_GT(position.asPoint()->x, 0) << "not laid out yet";
+    layOut();
     ASSERT_EQ(read(children[1], "AXPosition", position), kAXErrorSuccess);
     EXPECT_LT(position.asPoint()->x, -8000);
 }

@@ -115,6 +115,17 @@ ScriptProblem wait(ScriptRunner& runner, const json& f) {
     return std::nullopt;
 }
 
+ScriptProblem checkLatency(const json& f) {
+    if (f["layout"].get<double>() < 0)
+        return "\"layout\" must not be negative";
+    return std::nullopt;
+}
+
+ScriptProblem latency(ScriptRunner& runner, const json& f) {
+    runner.desktop().menuBar().layoutLatency = fromSeconds(f["layout"].get<double>());
+    return std::nullopt;
+}
+
 ScriptProblem dump(ScriptRunner& runner, const json&) {
     runner.print(runner.dump());
     return std::nullopt;
@@ -396,6 +407,7 @@ const std::vector<ScriptCommandEntry>& scriptCommands() {
          permissions},
         {"reduceMotion", {{"on", Type::boolean, true}}, When::anytime, {}, reduceMotion},
         {"wait", {{"s", Type::number, true}}, When::anytime, checkWait, wait},
+        {"latency", {{"layout", Type::number, true}}, When::anytime, checkLatency, latency},
         {"dump", {}, When::anytime, {}, dump},
         {"discover", {}, When::anytime, {}, discover},
         {"shot", {{"file", Type::text, true}, {"title", Type::text}}, When::anytime, {}, shot},
