@@ -195,6 +195,27 @@ TEST_F(DrawerTest, HideBeforeTheNextTurnDoesNothing) {
     EXPECT_TRUE(panelVisible());
 }
 
+// Clicks go by where the drawer is going, not by what it shows on the way:
+// a closing drawer takes no second click, an opening one takes the first.
+TEST_F(DrawerTest, ClicksFollowTheTargetOfItsAnimation) {
+    open(items(2));
+    runUntilIdle();  // shown: the buttons start fading in
+    const ui::SceneNode* fading = scene().find("app#0");
+    ASSERT_NE(fading, nullptr);
+    ASSERT_LT(fading->presentedOpacity, 1);
+    Point first = centreOf("app#0");
+    click(first);
+    EXPECT_EQ(picks, (std::vector<Pick>{{"app#0", false}})) << "fading in";
+
+    advance(1);
+    drawer->hide();
+    runUntilIdle();
+    ASSERT_TRUE(panelVisible());
+    ASSERT_GT(scene().find("app#0")->presentedOpacity, 0) << "still fading out";
+    click(first);
+    EXPECT_EQ(picks.size(), 1u) << "a second click on the closing drawer presses nothing";
+}
+
 TEST_F(DrawerTest, ClicksInThePanel) {
     open(items(3));
     advance(1);

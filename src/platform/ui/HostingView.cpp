@@ -395,9 +395,12 @@ Point HostingView::hostPointFromWindow(Point windowPoint) const {
     return Point{windowPoint.x - x, y + height - windowPoint.y};
 }
 
+// The pointer goes by the target scene, not by what is presented now: as on
+// the platform, a view fading out takes no click from the moment of the
+// change, and one fading in takes clicks already.
 void HostingView::pointerMoved(Point p) {
     update();
-    const Scene& scene = core_->presentationNow();
+    const Scene& scene = core_->target;
     std::map<std::string, std::function<void(bool)>> now;
     for (const auto& n : scene.nodes) {
         if (!hittable(n) || !n.interaction || !n.interaction->onHover)
@@ -427,7 +430,7 @@ void HostingView::pointerExited() {
 
 void HostingView::pointerDown(Point p) {
     update();
-    const Scene& scene = core_->presentationNow();
+    const Scene& scene = core_->target;
     const SceneNode* hit = frontmost(scene, p, [](const SceneNode& n) {
         return hittable(n) && n.interaction && n.interaction->onTap;
     });
@@ -444,7 +447,7 @@ void HostingView::pointerDragged(Point p) {
     if (!core_->pressTarget)
         return;
     update();
-    const SceneNode* target = core_->presentationNow().findPath(*core_->pressTarget);
+    const SceneNode* target = core_->target.findPath(*core_->pressTarget);
     bool inside = target && contains(target->visualFrame, p);
     bool isButton = target && target->interaction && target->interaction->isButton;
     if (!isButton)
@@ -465,8 +468,8 @@ void HostingView::pointerUp(Point p) {
     }
     if (!id)
         return;
-    const SceneNode* target = core_->presentationNow().findPath(*id);
-    if (!target || !target->interaction || !target->interaction->onTap)
+    const SceneNode* target = core_->target.findPath(*id);
+    if (!target || !hittable(*target) || !target->interaction || !target->interaction->onTap)
         return;
     if (!contains(target->visualFrame, p) || target->interaction->disabled)
         return;
@@ -476,7 +479,7 @@ void HostingView::pointerUp(Point p) {
 
 std::string HostingView::toolTip(Point p) const {
     update();
-    const SceneNode* hit = frontmost(core_->presentationNow(), p, [](const SceneNode& n) {
+    const SceneNode* hit = frontmost(core_->target, p, [](const SceneNode& n) {
         return n.interaction && !n.interaction->help.empty();
     });
     return hit ? hit->interaction->help : std::string();
