@@ -32,9 +32,10 @@ class SimAccessibilityTest : public ItemsTest {
         }
         return list;
     }
+    // The open one, not one still fading out.
     const sim::WindowEntry* menuWindow(pid_t pid) {
         for (auto& w : desktop().windowList().onScreen()) {
-            if (w.owner == pid && w.kind != sim::WindowEntry::Kind::statusItem)
+            if (w.owner == pid && w.kind != sim::WindowEntry::Kind::statusItem && !w.closing)
                 return desktop().windowList().applicationWindow(w.id);
         }
         return nullptr;
