@@ -46,7 +46,6 @@ class SimWindowServer : public WindowServer {
 
   private:
     Desktop& desktop_;
-    CGEventFlags heldByEvents_ = 0;
 };
 
 }  // namespace sipo::sim

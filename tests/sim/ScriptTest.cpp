@@ -186,4 +186,22 @@ TEST(Script, TheUsersCommandDragMovesAnyStatusItem) {
               0.0);
 }
 
+// A command-drag holds Command for the gesture only: afterwards the bar
+// folds by itself again, as after a click with keys.
+TEST(Script, AfterACommandDragTheKeysAreThoseHeldBefore) {
+    ScriptRun run = runScript(
+        R"({"do":"defaults","write":{"sipo.welcomed":true,"sipo.delay":1,"sipo.drawer":false}}
+{"do":"app","bundle":"com.example.a","items":[{"title":"A"}],"at":"right"}
+{"do":"start"}
+{"do":"wait","s":1.3}
+{"do":"click","on":"toggle"}
+{"do":"cmdDrag","from":[1300,600],"to":[1200,600]}
+{"do":"wait","s":1.2}
+{"do":"dump"}
+)");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    EXPECT_EQ(run.dumps[0]["state"], "collapsed") << "Command is no longer held";
+}
+
 }  // namespace

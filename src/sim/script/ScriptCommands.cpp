@@ -231,11 +231,15 @@ ScriptProblem keys(ScriptRunner& runner, const json& f) {
 ScriptProblem cmdDrag(ScriptRunner& runner, const json& f) {
     SimEvents& input = runner.desktop().simEvents();
     Point from = point(runner, f["from"]), to = point(runner, f["to"]);
-    NSEventModifierFlags held = input.modifierFlags() | NSEventModifierFlagCommand;
+    // Command is held for the gesture alone, as `click` holds its keys.
+    NSEventModifierFlags before = input.modifierFlags();
+    NSEventModifierFlags held = before | NSEventModifierFlagCommand;
+    input.keysChanged(held);
     input.mouseMoved(from);
     input.mouseDown(from, SimEvents::Button::left, held);
     input.mouseDragged(to, held);
     input.mouseUp(to, SimEvents::Button::left, held);
+    input.keysChanged(before);
     return std::nullopt;
 }
 
