@@ -186,6 +186,25 @@ TEST(Script, TheUsersCommandDragMovesAnyStatusItem) {
               0.0);
 }
 
+// Keys released while the context menu is open stay released once it closes.
+TEST(Script, KeysReleasedWhileTheMenuIsOpenStayReleased) {
+    ScriptRun run =
+        runScript(R"({"do":"defaults","write":{"sipo.welcomed":true,"sipo.drawer":false}}
+{"do":"start"}
+{"do":"wait","s":1.3}
+{"do":"keys","held":["control"]}
+{"do":"click","on":"toggle"}
+{"do":"keys","held":[]}
+{"do":"menu","dismiss":true}
+{"do":"click","on":"toggle"}
+{"do":"dump"}
+)");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    EXPECT_TRUE(run.dumps[0]["menu"].is_null()) << "a plain click opens no menu";
+    EXPECT_EQ(run.dumps[0]["state"], "expanded");
+}
+
 // A command-drag holds Command for the gesture only: afterwards the bar
 // folds by itself again, as after a click with keys.
 TEST(Script, AfterACommandDragTheKeysAreThoseHeldBefore) {

@@ -215,7 +215,9 @@ ScriptProblem click(ScriptRunner& runner, const json& f) {
     input.mouseMoved(at);
     input.mouseDown(at, button, flags | held);
     input.mouseUp(at, button, flags | held);
-    input.keysChanged(held);
+    // Only the keys pressed for the click come up again: a menu the click
+    // opened may have had keys released while it was open.
+    input.keysChanged(input.modifierFlags() & ~(flags & ~held));
     return std::nullopt;
 }
 
