@@ -43,6 +43,7 @@ class Application {
     virtual void terminate() = 0;
     // Whether the application answers an action sent without a target.
     virtual bool performAction(std::string_view selector) = 0;
+    virtual bool respondsToSelector(std::string_view selector) const = 0;
 };
 
 }  // namespace sipo

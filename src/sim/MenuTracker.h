@@ -26,6 +26,9 @@ class MenuTracker {
     // Shows `menu` under `anchor` and returns once it has closed.
     void track(std::shared_ptr<Menu> menu, const BarItem& anchor);
     const Menu* openMenu() const { return open_.get(); }
+    // Whether an entry of the open menu is enabled as the platform shows it:
+    // validated by its target when the menu enables its entries by itself.
+    bool isEnabled(const MenuEntry& entry) const;
     // Chooses the enabled entry with that title; false when there is none.
     bool choose(const std::string& title);
     void dismiss();

@@ -73,14 +73,22 @@ TEST_F(ClicksTest, RightAndControlClicksOpenTheMenuBuiltAfresh) {
             defaults().setObject(deepOn, Settings::deepKey);
             runUntilIdle();
             std::vector<MenuEntry> seen;
+            bool firstEnabled = !deepOn, chosen = !deepOn;
             desktop().menus().onOpen = [&](sim::MenuTracker& menus) {
                 seen = menus.openMenu()->items;
+                // As the platform shows it, which validates entries unless
+                // the menu's automatic enabling is off.
+                firstEnabled = menus.isEnabled(seen[0]);
+                if (!deepOn)
+                    chosen = menus.choose(seen[0].title);
                 menus.dismiss();
             };
             State before = bar().state;
             click(bar().toggle, button, flags);
             ASSERT_EQ(seen.size(), 5u);
             EXPECT_EQ(seen[0].enabled, deepOn);
+            EXPECT_EQ(firstEnabled, deepOn);
+            EXPECT_FALSE(chosen && !deepOn) << "a disabled entry cannot be chosen";
             EXPECT_TRUE(seen[1].isSeparator);
             EXPECT_EQ(bar().state, before);
             EXPECT_FALSE(bar().toggle->menu());  // detached again

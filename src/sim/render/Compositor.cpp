@@ -441,9 +441,9 @@ struct Compositor::Impl {
             return;
         std::vector<Row> rows;
         for (const auto& item : menu->items) {
-            rows.push_back(item.isSeparator
-                               ? Row{{}, {}, true, true}
-                               : Row{item.title, keyEquivalentText(item), item.enabled, false});
+            rows.push_back(item.isSeparator ? Row{{}, {}, true, true}
+                                            : Row{item.title, keyEquivalentText(item),
+                                                  desktop.menus().isEnabled(item), false});
         }
         drawMenu(cr, toPicture(e.frame), rows,
                  desktop.menus().entryAt(desktop.simEvents().mouseLocation()));
