@@ -25,6 +25,9 @@ class MenuTracker {
 
     // Shows `menu` under `anchor` and returns once it has closed.
     void track(std::shared_ptr<Menu> menu, const BarItem& anchor);
+    // A pop-up menu: the top-left corner of entry `item` at `location`
+    // (global); answers whether an entry was chosen.
+    bool popUp(std::shared_ptr<Menu> menu, std::size_t item, Point location);
     const Menu* openMenu() const { return open_.get(); }
     // Whether an entry of the open menu is enabled as the platform shows it:
     // validated by its target when the menu enables its entries by itself.
@@ -56,6 +59,9 @@ class MenuTracker {
     std::function<void(MenuTracker&)> onOpen;
 
   private:
+    bool trackIn(std::shared_ptr<Menu> menu, Rect frame);
+    static double popUpWidth(const Menu& menu);
+
     Desktop& desktop_;
     std::shared_ptr<Menu> open_;
     std::optional<MenuEntry> chosen_;

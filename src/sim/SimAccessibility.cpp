@@ -247,6 +247,12 @@ struct ApplicationElement : SimElement {
 
 }  // namespace
 
+bool SimAccessibility::AXIsProcessTrustedWithOptions(bool prompt) {
+    if (prompt && !trusted)
+        desktop_.prompts().show(PermissionPrompts::Permission::accessibility);
+    return trusted;
+}
+
 AXUIElementRef SimAccessibility::AXUIElementCreateApplication(pid_t pid) {
     return std::make_shared<ApplicationElement>(pid);
 }

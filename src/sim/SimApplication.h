@@ -29,6 +29,7 @@ class SimApplication : public Application {
     bool respondsToSelector(std::string_view selector) const override {
         return selector == "terminate:";
     }
+    bool popUpMenu(std::shared_ptr<Menu> menu, std::size_t item, Point location) override;
 
     // The user launches the running program again.
     void reopen();
