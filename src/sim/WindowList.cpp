@@ -215,12 +215,13 @@ std::vector<WindowEntry> WindowList::onScreen() const {
 
 std::optional<WindowEntry> WindowList::windowAt(Point global) const {
     for (auto& e : onScreen()) {
-        if (e.closing)
+        if (e.closing || !NSMouseInRect(global, e.frame, false))
             continue;
-        // Transparent margins of a panel still take the click, as the
-        // platform hands clicks to a window wherever its frame is.
-        if (NSMouseInRect(global, e.frame, false))
-            return e;
+        // A fully transparent pixel of a window that is not opaque passes
+        // the click to the window below, as the window server does.
+        if (e.window && e.window->passesClickAt(global))
+            continue;
+        return e;
     }
     return std::nullopt;
 }

@@ -106,6 +106,7 @@ TEST_F(DrawerControlTest, TheFoldedChevronOpensTheDrawerUnderIt) {
 
 TEST_F(DrawerControlTest, ClicksElsewhere) {
     click(bar().toggle);
+    advance(0.5);  // faded in
     // In the drawer itself: no click elsewhere, but another application's
     // open menu ends, as on a Mac.
     ASSERT_TRUE(desktop().appMenus().open(*shown, 0));
@@ -118,6 +119,21 @@ TEST_F(DrawerControlTest, ClicksElsewhere) {
     EXPECT_TRUE(drawerShown());
 
     click(Point{700, 500});
+    EXPECT_FALSE(drawerShown());
+    EXPECT_EQ(bar().state, State::collapsed);
+}
+
+// The panel's clear margin reaches up into the menu bar: a click there, on
+// the chevron's lower half, goes through to the chevron and hides the drawer.
+TEST_F(DrawerControlTest, AClickOnTheClearMarginReachesTheChevronBelow) {
+    click(bar().toggle);
+    advance(0.5);
+    ASSERT_TRUE(drawerShown());
+    Rect chevron = frameOf(bar().toggle);
+    Point lowerHalf{chevron.midX(), desktop().toGlobal(Point{0, 30}).y};
+    ASSERT_TRUE(NSMouseInRect(lowerHalf, drawer().panel()->frame(), false)) << "in the panel";
+    ASSERT_TRUE(NSMouseInRect(lowerHalf, chevron, false));
+    click(lowerHalf);
     EXPECT_FALSE(drawerShown());
     EXPECT_EQ(bar().state, State::collapsed);
 }

@@ -200,6 +200,8 @@ TEST_F(DrawerTest, HideBeforeTheNextTurnDoesNothing) {
 TEST_F(DrawerTest, ClicksFollowTheTargetOfItsAnimation) {
     open(items(2));
     runUntilIdle();  // shown: the buttons start fading in
+    // A moment in, when the panel's pixels are no longer fully transparent.
+    advance(30ms);
     const ui::SceneNode* fading = scene().find("app#0");
     ASSERT_NE(fading, nullptr);
     ASSERT_LT(fading->presentedOpacity, 1);

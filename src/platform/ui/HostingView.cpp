@@ -353,6 +353,19 @@ void HostingView::setFrame(Rect frame) {
     update();
 }
 
+bool HostingView::isTransparentAt(Point local) const {
+    update();
+    double height = bounds().height() > 0 ? bounds().height() : core_->ideal.height;
+    Point p{local.x, height - local.y};
+    // What the pixels show is the presented scene, whatever its target.
+    for (const SceneNode& n : core_->presentationNow().nodes) {
+        if (n.kind != SceneNode::Kind::group && !n.isMask && n.presentedOpacity > 0 &&
+            contains(n.visualFrame, p))
+            return false;
+    }
+    return true;
+}
+
 const Scene& HostingView::scene() const {
     update();
     return core_->presentationNow();

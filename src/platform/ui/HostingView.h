@@ -63,6 +63,8 @@ class HostingView : public sipo::PlatformView {
     // The platform view's side.
     Size fittingSize() const override;
     bool isAnimating() const override;
+    // Transparent where no text, image or shape is drawn now.
+    bool isTransparentAt(Point local) const override;
     void viewDidAppear() override { onAppear(); }
     void viewDidDisappear() override { onDisappear(); }
     void setFrame(Rect frame) override;
