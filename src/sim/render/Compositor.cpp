@@ -448,8 +448,8 @@ struct Compositor::Impl {
         std::vector<Row> rows;
         for (const auto& item : menu->items) {
             rows.push_back(item.isSeparator ? Row{{}, {}, true, true}
-                                            : Row{item.title, keyEquivalentText(item), item.enabled,
-                                                  false, item.on});
+                                            : Row{item.title, keyEquivalentText(item),
+                                                  desktop.menus().isEnabled(item), false, item.on});
         }
         drawMenu(cr, toPicture(e.frame), rows,
                  desktop.menus().entryAt(desktop.simEvents().mouseLocation()));
