@@ -4,10 +4,13 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
+#include "platform/ui/HostingView.h"
 #include "sim/Desktop.h"
 #include "sim/SimApplication.h"
 #include "sim/SimEvents.h"
@@ -66,6 +69,38 @@ bool isModifierKey(SDL_Keycode key) {
     }
 }
 
+// Milliseconds on the monotonic clock, the clock a measuring script reads
+// with `time.monotonic()` or `date`: frame times compare with the times of
+// the clicks it sent.
+double monotonicMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The frame log: with SIPO_FRAME_LOG set (to anything but "0"), one line on
+// standard error per frame drawn and per mouse button pressed.
+bool frameLogWanted() {
+    const char* v = std::getenv("SIPO_FRAME_LOG");
+    return v && *v && std::string(v) != "0";
+}
+
+// How much of a program window shows in a frame: the most opaque thing its
+// content draws (a window that fades in draws nothing at opacity 0).
+double shownOpacity(const View& view) {
+    double most = 0;
+    if (auto* host = dynamic_cast<const ui::HostingView*>(&view)) {
+        for (const ui::SceneNode& n : host->scene().nodes) {
+            if (n.kind != ui::SceneNode::Kind::group && !n.removing && !n.isMask)
+                most = std::max(most, n.presentedOpacity);
+        }
+    } else {
+        most = 1;
+    }
+    for (const auto& sub : view.subviews())
+        most = std::max(most, shownOpacity(*sub));
+    return most;
+}
+
 }  // namespace
 
 struct WindowFront::Impl {
@@ -86,6 +121,7 @@ struct WindowFront::Impl {
     double offsetX = 0, offsetY = 0, scale = 1;
     bool leftDown = false, rightDown = false;
     bool wasAnimating = false;
+    bool frameLog = frameLogWanted();
 
     Point toGlobal(int x, int y) const {
         Rect screen = desktop.primaryScreen().frame;
@@ -96,6 +132,7 @@ struct WindowFront::Impl {
     }
 
     void redraw() {
+        double start = monotonicMs();
         SDL_Surface* surface = SDL_GetWindowSurface(window);
         if (!surface)
             return;
@@ -128,6 +165,22 @@ struct WindowFront::Impl {
         SDL_UpdateWindowSurface(window);
         dirty = false;
         ++frames;
+        if (frameLog)
+            logFrame(start, monotonicMs() - start, surface->w, surface->h);
+    }
+
+    void logFrame(double start, double drawTime, int width, int height) const {
+        std::string windows;
+        for (Window* w : desktop.windowList().programWindows()) {
+            if (auto content = w->contentView()) {
+                char entry[48];
+                std::snprintf(entry, sizeof entry, "%s%d:%.3f", windows.empty() ? "" : ",",
+                              w->windowNumber(), shownOpacity(*content));
+                windows += entry;
+            }
+        }
+        std::fprintf(stderr, "frame %ld start %.2f ms draw %.2f ms damage [0,0,%d,%d] windows %s\n",
+                     frames, start, drawTime, width, height, windows.empty() ? "-" : windows.c_str());
     }
 
     void handle(const SDL_Event& e) {
@@ -161,6 +214,10 @@ struct WindowFront::Impl {
                 auto button = left ? SimEvents::Button::left : SimEvents::Button::right;
                 Point p = toGlobal(e.button.x, e.button.y);
                 NSEventModifierFlags flags = modifierFlags(SDL_GetModState());
+                if (frameLog) {
+                    std::fprintf(stderr, "input %s %s %.2f ms\n", left ? "left" : "right",
+                                 e.type == SDL_MOUSEBUTTONDOWN ? "down" : "up", monotonicMs());
+                }
                 if (e.type == SDL_MOUSEBUTTONDOWN) {
                     (left ? leftDown : rightDown) = true;
                     input.mouseDown(p, button, flags);
