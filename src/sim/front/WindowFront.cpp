@@ -180,7 +180,8 @@ struct WindowFront::Impl {
             }
         }
         std::fprintf(stderr, "frame %ld start %.2f ms draw %.2f ms damage [0,0,%d,%d] windows %s\n",
-                     frames, start, drawTime, width, height, windows.empty() ? "-" : windows.c_str());
+                     frames, start, drawTime, width, height,
+                     windows.empty() ? "-" : windows.c_str());
     }
 
     void handle(const SDL_Event& e) {
