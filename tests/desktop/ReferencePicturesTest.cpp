@@ -49,6 +49,10 @@ const Case cases[] = {
     {"drawer", "examples/drawer.jsonl", true},
 };
 
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.script;
+}
+
 // The script as a tour: its own shots keep their names, with their folders
 // dropped so that every picture lands in the tour's folder; an example gets a
 // shot after each dump.
