@@ -14,6 +14,7 @@
 #include "sim/SimStatusBar.h"
 #include "sim/SimWorkspace.h"
 #include "sim/WindowChrome.h"
+#include "sim/render/Png.h"
 #include "sim/render/Renderer.h"
 
 namespace sipo::render {
@@ -204,24 +205,56 @@ std::string fittingText(const std::string& text, const ui::TextStyle& style, dou
     return text.substr(last + 1);
 }
 
+// The wallpaper with the menu bar strip and the application menus: what
+// stays while the screen does. Built once per size for the process, as
+// every `shot` makes a compositor of its own, and kept for the few sizes in
+// use (the window's and the backing scale's).
+struct Wallpaper {
+    Size size;
+    double scale = 0;
+    double barHeight = 0;
+    cairo_format_t format = CAIRO_FORMAT_ARGB32;
+    bool operator==(const Wallpaper&) const = default;
+};
+
+class Wallpapers {
+  public:
+    ~Wallpapers() {
+        for (auto& [key, surface] : kept_)
+            cairo_surface_destroy(surface);
+    }
+    template <typename Make>
+    cairo_surface_t* find(const Wallpaper& key, Make make) {
+        for (auto& [k, surface] : kept_) {
+            if (k == key)
+                return surface;
+        }
+        if (kept_.size() == limit) {
+            cairo_surface_destroy(kept_.front().second);
+            kept_.erase(kept_.begin());
+        }
+        kept_.emplace_back(key, make());
+        return kept_.back().second;
+    }
+
+  private:
+    static constexpr std::size_t limit = 2;
+    std::vector<std::pair<Wallpaper, cairo_surface_t*>> kept_;
+};
+
+Wallpapers& wallpapers() {
+    static Wallpapers kept;
+    return kept;
+}
+
 }  // namespace
 
 struct Compositor::Impl {
     explicit Impl(sim::Desktop& d) : desktop(d) {}
-    ~Impl() {
-        if (background)
-            cairo_surface_destroy(background);
-    }
 
     sim::Desktop& desktop;
     Rect screen;  // global frame of the primary screen
     double barHeight = 0;
-    // The parts that stay while the screen does.
-    cairo_surface_t* background = nullptr;
-    double backgroundScale = 0;
-    Rect backgroundScreen;
-    double backgroundBar = 0;
-    cairo_format_t backgroundFormat = CAIRO_FORMAT_ARGB32;
 
     // Global (y up) to picture points (y down).
     Rect toPicture(Rect g) const {
@@ -267,28 +300,22 @@ struct Compositor::Impl {
     }
 
     void paintBackground(cairo_t* cr, double scale) {
-        cairo_surface_t* current = cairo_get_target(cr);
-        bool sameFormat = cairo_surface_get_type(current) != CAIRO_SURFACE_TYPE_IMAGE ||
-                          cairo_image_surface_get_format(current) == backgroundFormat;
-        if (!background || backgroundScale != scale || backgroundScreen != screen ||
-            backgroundBar != barHeight || !sameFormat) {
-            if (background)
-                cairo_surface_destroy(background);
+        cairo_surface_t* target = cairo_get_target(cr);
+        // In the target's own format, so that painting it is a plain copy.
+        cairo_format_t format = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE
+                                    ? cairo_image_surface_get_format(target)
+                                    : CAIRO_FORMAT_ARGB32;
+        Wallpaper key{screen.size, scale, barHeight, format};
+        cairo_surface_t* background = wallpapers().find(key, [&] {
             int w = int(std::ceil(screen.width() * scale)),
                 h = int(std::ceil(screen.height() * scale));
-            // In the target's own format, so that painting it is a plain copy.
-            cairo_surface_t* target = cairo_get_target(cr);
-            cairo_format_t format = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE
-                                        ? cairo_image_surface_get_format(target)
-                                        : CAIRO_FORMAT_ARGB32;
-            background = cairo_image_surface_create(format, w, h);
-            backgroundFormat = format;
-            cairo_t* bg = cairo_create(background);
+            cairo_surface_t* made = cairo_image_surface_create(format, w, h);
+            cairo_t* bg = cairo_create(made);
             cairo_scale(bg, scale, scale);
             drawBackground(bg);
             cairo_destroy(bg);
-            backgroundScale = scale, backgroundScreen = screen, backgroundBar = barHeight;
-        }
+            return made;
+        });
         cairo_save(cr);
         cairo_identity_matrix(cr);
         cairo_set_source_surface(cr, background, 0, 0);
@@ -677,13 +704,9 @@ bool Compositor::writePng(const std::string& path, std::string& reason) {
         fs::create_directories(parent, ec);
     double scale = impl_->desktop.primaryScreen().backingScaleFactor;
     cairo_surface_t* s = renderSurface(*this, impl_->desktop, scale, false);
-    cairo_status_t status = cairo_surface_write_to_png(s, path.c_str());
+    bool written = render::writePng(s, path, reason);
     cairo_surface_destroy(s);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        reason = "the picture cannot be written to " + path + ": " + cairo_status_to_string(status);
-        return false;
-    }
-    return true;
+    return written;
 }
 
 bool Compositor::isAnimating() const {

@@ -11,6 +11,7 @@
 #include "sim/render/Blur.h"
 #include "sim/render/Layer.h"
 #include "sim/render/Perspective.h"
+#include "sim/render/Png.h"
 #include "sim/render/Text.h"
 
 namespace sipo::render {
@@ -523,7 +524,8 @@ Bitmap renderScene(const ui::Scene& scene, Size size, double scale, Appearance a
 
 bool writePng(const Bitmap& bitmap, const std::string& path) {
     cairo_surface_t* s = surfaceOver(bitmap);
-    bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    std::string reason;
+    bool ok = render::writePng(s, path, reason);
     cairo_surface_destroy(s);
     return ok;
 }
