@@ -1,6 +1,5 @@
 #include "sim/front/WindowFront.h"
 
-#include <SDL.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "sim/Desktop.h"
 #include "sim/SimApplication.h"
 #include "sim/SimEvents.h"
+#include "sim/front/SdlLibrary.h"
 #include "sim/render/Compositor.h"
 
 namespace sipo::sim {
@@ -77,6 +77,10 @@ double monotonicMs() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
+// A display refresh: frames of an animation are due this long after the
+// start of the previous one.
+constexpr double frameInterval = 1.0 / 60;
+
 // The frame log: with SIPO_FRAME_LOG set (to anything but "0"), one line on
 // standard error per frame drawn and per mouse button pressed.
 bool frameLogWanted() {
@@ -104,24 +108,39 @@ double shownOpacity(const View& view) {
 }  // namespace
 
 struct WindowFront::Impl {
-    Impl(Desktop& d) : desktop(d), compositor(d) {}
+    Impl(Desktop& d, const SdlLibrary& library) : desktop(d), sdl(library), compositor(d) {}
     ~Impl() {
         desktop.onChange = nullptr;
         if (window)
-            SDL_DestroyWindow(window);
-        SDL_Quit();
+            sdl.DestroyWindow(window);
+        sdl.Quit();
     }
 
     Desktop& desktop;
+    const SdlLibrary& sdl;
     render::Compositor compositor;
     SDL_Window* window = nullptr;
     bool dirty = true;
     long frames = 0;
+    // When the last frame started, on the loop's clock: the next one is due
+    // a display refresh after it.
+    double lastFrame = -frameInterval;
     // Where the picture stands in the window: offset and pixels per point.
     double offsetX = 0, offsetY = 0, scale = 1;
     bool leftDown = false, rightDown = false;
     bool wasAnimating = false;
     bool frameLog = frameLogWanted();
+
+    // Whether a frame is to be drawn: the desktop changed, or something
+    // animates, or an animation has just ended (one more frame shows where
+    // it came to rest).
+    bool wantsFrame() {
+        bool animating = compositor.isAnimating();
+        if (animating || wasAnimating)
+            dirty = true;
+        wasAnimating = animating;
+        return dirty;
+    }
 
     Point toGlobal(int x, int y) const {
         Rect screen = desktop.primaryScreen().frame;
@@ -133,11 +152,12 @@ struct WindowFront::Impl {
 
     void redraw() {
         double start = monotonicMs();
-        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        lastFrame = desktop.loop().now();
+        SDL_Surface* surface = sdl.GetWindowSurface(window);
         if (!surface)
             return;
         if (SDL_MUSTLOCK(surface))
-            SDL_LockSurface(surface);
+            sdl.LockSurface(surface);
         Rect screen = desktop.primaryScreen().frame;
         // Scaled to fit, never sharper than the screen's own backing scale.
         scale = std::min({double(surface->w) / screen.width(), double(surface->h) / screen.height(),
@@ -161,8 +181,8 @@ struct WindowFront::Impl {
         cairo_surface_flush(target);
         cairo_surface_destroy(target);
         if (SDL_MUSTLOCK(surface))
-            SDL_UnlockSurface(surface);
-        SDL_UpdateWindowSurface(window);
+            sdl.UnlockSurface(surface);
+        sdl.UpdateWindowSurface(window);
         dirty = false;
         ++frames;
         if (frameLog)
@@ -202,7 +222,7 @@ struct WindowFront::Impl {
             case SDL_MOUSEMOTION: {
                 Point p = toGlobal(e.motion.x, e.motion.y);
                 if (leftDown || rightDown)
-                    input.mouseDragged(p, modifierFlags(SDL_GetModState()));
+                    input.mouseDragged(p, modifierFlags(sdl.GetModState()));
                 else
                     input.mouseMoved(p);
                 break;
@@ -214,7 +234,7 @@ struct WindowFront::Impl {
                 bool left = e.button.button == SDL_BUTTON_LEFT;
                 auto button = left ? SimEvents::Button::left : SimEvents::Button::right;
                 Point p = toGlobal(e.button.x, e.button.y);
-                NSEventModifierFlags flags = modifierFlags(SDL_GetModState());
+                NSEventModifierFlags flags = modifierFlags(sdl.GetModState());
                 if (frameLog) {
                     std::fprintf(stderr, "input %s %s %.2f ms\n", left ? "left" : "right",
                                  e.type == SDL_MOUSEBUTTONDOWN ? "down" : "up", monotonicMs());
@@ -234,7 +254,7 @@ struct WindowFront::Impl {
                 SDL_Keycode key = e.key.keysym.sym;
                 if (isModifierKey(key)) {
                     // The key event carries the state from before the change.
-                    input.keysChanged(modifierFlags(SDL_GetModState()));
+                    input.keysChanged(modifierFlags(sdl.GetModState()));
                     break;
                 }
                 if (e.type != SDL_KEYDOWN)
@@ -261,12 +281,15 @@ bool WindowFront::displayAvailable(std::string& reason) {
         reason = "weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt";
         return false;
     }
+    const SdlLibrary* sdl = SdlLibrary::load(reason);
+    if (!sdl)
+        return false;
     // The picture is drawn in software straight into the window's surface;
     // an accelerated framebuffer would only add a GL context and its threads.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        reason = std::string("SDL kann keinen Bildschirm öffnen: ") + SDL_GetError();
-        SDL_Quit();
+    sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        reason = std::string("SDL kann keinen Bildschirm öffnen: ") + sdl->GetError();
+        sdl->Quit();
         return false;
     }
     // Kept running for the window that follows; `open` starts it again if not.
@@ -274,22 +297,24 @@ bool WindowFront::displayAvailable(std::string& reason) {
 }
 
 std::unique_ptr<WindowFront> WindowFront::open(Desktop& desktop, std::string& reason) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && !displayAvailable(reason))
+    const SdlLibrary* sdl = SdlLibrary::load(reason);
+    if (!sdl || (!sdl->WasInit(SDL_INIT_VIDEO) && !displayAvailable(reason)))
         return nullptr;
     Rect screen = desktop.primaryScreen().frame;
     SDL_Rect usable{0, 0, 1280, 800};
-    SDL_GetDisplayUsableBounds(0, &usable);
+    sdl->GetDisplayUsableBounds(0, &usable);
     double fit =
         std::min({1.0, 0.92 * usable.w / screen.width(), 0.92 * usable.h / screen.height()});
     int w = int(std::round(screen.width() * fit)), h = int(std::round(screen.height() * fit));
-    SDL_Window* window = SDL_CreateWindow("Sipo – simulierter Schreibtisch", SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+    SDL_Window* window =
+        sdl->CreateWindow("Sipo – simulierter Schreibtisch", SDL_WINDOWPOS_CENTERED,
+                          SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     if (!window) {
-        reason = std::string("SDL kann kein Fenster öffnen: ") + SDL_GetError();
-        SDL_Quit();
+        reason = std::string("SDL kann kein Fenster öffnen: ") + sdl->GetError();
+        sdl->Quit();
         return nullptr;
     }
-    auto impl = std::make_unique<Impl>(desktop);
+    auto impl = std::make_unique<Impl>(desktop, *sdl);
     impl->window = window;
     Impl* raw = impl.get();
     desktop.onChange = [raw] { raw->dirty = true; };
@@ -304,40 +329,37 @@ long WindowFront::framesDrawn() const {
     return impl_->frames;
 }
 
+// One turn: draw what is due, then wait for input until the loop's next
+// deadline or the next frame, and hand the input on. A frame is drawn at
+// the start of the turn after the input, once the loop has run what the
+// input made due at once (a panel that starts its animation on the next
+// turn is shown already animating), and frames follow each other a display
+// refresh apart, counted from the start of the previous one.
 bool WindowFront::pump(double deadline) {
     Impl& f = *impl_;
     if (onPump)
         onPump();
-    if (f.dirty)
-        f.redraw();
     if (f.desktop.simApplication().isTerminated())
         return false;
-    // While something animates, the next frame is due a display refresh
-    // from now; otherwise only the loop's deadline or input wakes us.
     double now = f.desktop.loop().now();
-    double until = deadline;
-    bool animating = f.compositor.isAnimating();
-    if (animating)
-        until = std::min(until, now + 1.0 / 60);
+    if (f.wantsFrame() && now >= f.lastFrame + frameInterval) {
+        f.redraw();
+        now = f.desktop.loop().now();
+    }
+    double until = f.wantsFrame() ? std::min(deadline, f.lastFrame + frameInterval) : deadline;
     SDL_Event event;
     int got = 0;
     if (until == MainLoop::distantFuture) {
-        got = SDL_WaitEvent(&event);
+        got = f.sdl.WaitEvent(&event);
     } else {
         int ms = int(std::ceil(std::max(0.0, until - now) * 1000));
-        got = SDL_WaitEventTimeout(&event, ms);
+        got = f.sdl.WaitEventTimeout(&event, ms);
     }
     if (got) {
         f.handle(event);
-        while (!f.desktop.simApplication().isTerminated() && SDL_PollEvent(&event))
+        while (!f.desktop.simApplication().isTerminated() && f.sdl.PollEvent(&event))
             f.handle(event);
     }
-    // One more frame once an animation has ended, to show where it came to rest.
-    if (animating || f.wasAnimating)
-        f.dirty = true;
-    f.wasAnimating = animating;
-    if (f.dirty && !f.desktop.simApplication().isTerminated())
-        f.redraw();
     return !f.desktop.simApplication().isTerminated();
 }
 
