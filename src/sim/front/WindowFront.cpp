@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "platform/ui/HostingView.h"
 #include "sim/Desktop.h"
@@ -127,6 +128,11 @@ struct WindowFront::Impl {
     double lastFrame = -frameInterval;
     // Where the picture stands in the window: offset and pixels per point.
     double offsetX = 0, offsetY = 0, scale = 1;
+    int surfaceWidth = 0, surfaceHeight = 0;
+    // The window's pixels are lost (exposed, resized): draw all of it.
+    bool wholeWindow = true;
+    // The desktop reported a change since the last frame.
+    bool desktopChanged = true;
     bool leftDown = false, rightDown = false;
     bool wasAnimating = false;
     bool frameLog = frameLogWanted();
@@ -153,43 +159,108 @@ struct WindowFront::Impl {
     void redraw() {
         double start = monotonicMs();
         lastFrame = desktop.loop().now();
+        dirty = false;
         SDL_Surface* surface = sdl.GetWindowSurface(window);
         if (!surface)
             return;
-        if (SDL_MUSTLOCK(surface))
-            sdl.LockSurface(surface);
         Rect screen = desktop.primaryScreen().frame;
         // Scaled to fit, never sharper than the screen's own backing scale.
-        scale = std::min({double(surface->w) / screen.width(), double(surface->h) / screen.height(),
-                          desktop.primaryScreen().backingScaleFactor});
+        double fit =
+            std::min({double(surface->w) / screen.width(), double(surface->h) / screen.height(),
+                      desktop.primaryScreen().backingScaleFactor});
+        if (fit != scale || surface->w != surfaceWidth || surface->h != surfaceHeight)
+            wholeWindow = true;
+        scale = fit;
+        surfaceWidth = surface->w, surfaceHeight = surface->h;
         offsetX = std::floor((surface->w - screen.width() * scale) / 2);
         offsetY = std::floor((surface->h - screen.height() * scale) / 2);
+        render::CompositorOptions options{scale, false};
+        std::vector<SDL_Rect> rects = damagedPixels(compositor.damage(options, desktopChanged));
+        desktopChanged = false;
+        if (wholeWindow)
+            rects = {SDL_Rect{0, 0, surface->w, surface->h}};
+        if (rects.empty())
+            return;
+        if (SDL_MUSTLOCK(surface))
+            sdl.LockSurface(surface);
         // The window surface is 32-bit XRGB on the hosts SDL draws to in
         // software, which is Cairo's RGB24: draw straight into it.
         cairo_surface_t* target = cairo_image_surface_create_for_data(
             static_cast<unsigned char*>(surface->pixels), CAIRO_FORMAT_RGB24, surface->w,
             surface->h, surface->pitch);
         cairo_t* cr = cairo_create(target);
-        cairo_set_source_rgb(cr, 0.12, 0.12, 0.13);
-        cairo_paint(cr);
+        for (const SDL_Rect& r : rects)
+            cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+        cairo_clip(cr);
+        if (wholeWindow) {
+            cairo_set_source_rgb(cr, 0.12, 0.12, 0.13);
+            cairo_paint(cr);
+        }
         cairo_rectangle(cr, offsetX, offsetY, screen.width() * scale, screen.height() * scale);
         cairo_clip(cr);
         cairo_translate(cr, offsetX, offsetY);
         cairo_scale(cr, scale, scale);
-        compositor.draw(cr, render::CompositorOptions{scale, false});
+        compositor.draw(cr, options);
         cairo_destroy(cr);
         cairo_surface_flush(target);
         cairo_surface_destroy(target);
         if (SDL_MUSTLOCK(surface))
             sdl.UnlockSurface(surface);
-        sdl.UpdateWindowSurface(window);
-        dirty = false;
+        sdl.UpdateWindowSurfaceRects(window, rects.data(), int(rects.size()));
+        wholeWindow = false;
         ++frames;
         if (frameLog)
-            logFrame(start, monotonicMs() - start, surface->w, surface->h);
+            logFrame(start, monotonicMs() - start, rects);
     }
 
-    void logFrame(double start, double drawTime, int width, int height) const {
+    // The compositor's damage in window pixels, whole pixels outwards, with
+    // rectangles that touch merged into one; one rectangle for the window
+    // once they cover most of it anyway.
+    std::vector<SDL_Rect> damagedPixels(const std::vector<Rect>& damage) const {
+        std::vector<SDL_Rect> rects;
+        for (const Rect& r : damage) {
+            int x0 = std::max(0, int(std::floor(offsetX + r.minX() * scale)));
+            int y0 = std::max(0, int(std::floor(offsetY + r.minY() * scale)));
+            int x1 = std::min(surfaceWidth, int(std::ceil(offsetX + r.maxX() * scale)));
+            int y1 = std::min(surfaceHeight, int(std::ceil(offsetY + r.maxY() * scale)));
+            if (x1 > x0 && y1 > y0)
+                rects.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
+        }
+        auto touch = [](const SDL_Rect& a, const SDL_Rect& b) {
+            return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+        };
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (std::size_t i = 0; i < rects.size() && !merged; ++i) {
+                for (std::size_t k = i + 1; k < rects.size() && !merged; ++k) {
+                    if (!touch(rects[i], rects[k]))
+                        continue;
+                    SDL_Rect& a = rects[i];
+                    const SDL_Rect& b = rects[k];
+                    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+                    int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+                    a = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+                    rects.erase(rects.begin() + std::ptrdiff_t(k));
+                    merged = true;
+                }
+            }
+        }
+        long area = 0;
+        for (const SDL_Rect& r : rects)
+            area += long(r.w) * r.h;
+        if (area * 10 > long(surfaceWidth) * surfaceHeight * 7)
+            return {SDL_Rect{0, 0, surfaceWidth, surfaceHeight}};
+        return rects;
+    }
+
+    void logFrame(double start, double drawTime, const std::vector<SDL_Rect>& damage) const {
+        std::string rects;
+        for (const SDL_Rect& r : damage) {
+            char entry[64];
+            std::snprintf(entry, sizeof entry, "%s[%d,%d,%d,%d]", rects.empty() ? "" : ",", r.x,
+                          r.y, r.w, r.h);
+            rects += entry;
+        }
         std::string windows;
         for (Window* w : desktop.windowList().programWindows()) {
             if (auto content = w->contentView()) {
@@ -199,9 +270,8 @@ struct WindowFront::Impl {
                 windows += entry;
             }
         }
-        std::fprintf(stderr, "frame %ld start %.2f ms draw %.2f ms damage [0,0,%d,%d] windows %s\n",
-                     frames, start, drawTime, width, height,
-                     windows.empty() ? "-" : windows.c_str());
+        std::fprintf(stderr, "frame %ld start %.2f ms draw %.2f ms damage %s windows %s\n", frames,
+                     start, drawTime, rects.c_str(), windows.empty() ? "-" : windows.c_str());
     }
 
     void handle(const SDL_Event& e) {
@@ -217,6 +287,7 @@ struct WindowFront::Impl {
                            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                            e.window.event == SDL_WINDOWEVENT_RESIZED) {
                     dirty = true;
+                    wholeWindow = true;
                 }
                 break;
             case SDL_MOUSEMOTION: {
@@ -317,7 +388,7 @@ std::unique_ptr<WindowFront> WindowFront::open(Desktop& desktop, std::string& re
     auto impl = std::make_unique<Impl>(desktop, *sdl);
     impl->window = window;
     Impl* raw = impl.get();
-    desktop.onChange = [raw] { raw->dirty = true; };
+    desktop.onChange = [raw] { raw->dirty = raw->desktopChanged = true; };
     return std::unique_ptr<WindowFront>(new WindowFront(std::move(impl)));
 }
 

@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <functional>
 #include <numbers>
+#include <optional>
+#include <set>
+#include <vector>
 
+#include "platform/ui/HostingView.h"
 #include "sim/AppMenus.h"
 #include "sim/Desktop.h"
 #include "sim/MenuTracker.h"
@@ -203,6 +207,48 @@ std::string fittingText(const std::string& text, const ui::TextStyle& style, dou
     if (measureText(shorter, style).width <= width)
         return shorter;
     return text.substr(last + 1);
+}
+
+// What one thing on screen looked like when it was drawn: where it may have
+// drawn (shadows included) and a digest of everything its pixels depend on.
+struct Drawn {
+    Rect bounds;
+    std::size_t digest = 0;
+    bool operator==(const Drawn&) const = default;
+};
+
+class Digest {
+  public:
+    template <typename T>
+    Digest& add(const T& value) {
+        mix(std::hash<T>{}(value));
+        return *this;
+    }
+    Digest& add(Rect r) { return add(r.minX()).add(r.minY()).add(r.width()).add(r.height()); }
+    Digest& add(const void* p) { return add(reinterpret_cast<std::uintptr_t>(p)); }
+    std::size_t value() const { return value_; }
+
+  private:
+    void mix(std::size_t h) { value_ ^= h + 0x9e3779b97f4a7c15ULL + (value_ << 6) + (value_ >> 2); }
+    std::size_t value_ = 0;
+};
+
+// How far a panel's shadow reaches beyond its frame (panelShadow's blur and
+// drop, rounded up).
+constexpr double shadowReach = 18;
+
+Rect outset(Rect r, double d) {
+    return Rect(r.minX() - d, r.minY() - d, r.width() + 2 * d, r.height() + 2 * d);
+}
+
+// Whether a view's pixels follow from what the digest sees: hosting views
+// say when they render again, image views show their image; any other view
+// may draw anything.
+bool fullyTracked(const View& view) {
+    if (!dynamic_cast<const ui::HostingView*>(&view) && !dynamic_cast<const ImageView*>(&view))
+        return false;
+    return std::all_of(view.subviews().begin(), view.subviews().end(),
+                       [](const auto& s) { return fullyTracked(*s); });
 }
 
 // The wallpaper with the menu bar strip and the application menus: what
@@ -618,21 +664,50 @@ struct Compositor::Impl {
         cairo_stroke(cr);
     }
 
+    // Where a window of the list may draw, shadows included.
+    Rect boundsOf(const WindowEntry& e) const {
+        switch (e.kind) {
+            case WindowEntry::Kind::menuBar:
+                return Rect();
+            case WindowEntry::Kind::statusItem:
+                return e.barItem && e.barItem->frame ? toPicture(*e.barItem->frame) : Rect();
+            case WindowEntry::Kind::program:
+                return e.window ? outset(toPicture(e.window->frame()), shadowReach) : Rect();
+            case WindowEntry::Kind::menu:
+            case WindowEntry::Kind::application:
+                return outset(toPicture(e.frame), shadowReach);
+        }
+        return Rect();
+    }
+
+    // Whether a status item is drawn in its place in the bar (the one a
+    // command-drag carries is drawn at the pointer instead).
+    bool drawnInPlace(const WindowEntry& e) const {
+        return e.barItem && e.barItem->frame && e.barItem->visible &&
+               e.barItem.get() != desktop.simEvents().draggedItem();
+    }
+
     void draw(cairo_t* cr, const CompositorOptions& o) {
         screen = desktop.primaryScreen().frame;
         barHeight = desktop.menuBar().height();
         RenderOptions options{o.scale, desktop.appearance};
         paintBackground(cr, o.scale);
+        // Only what reaches into the clip is drawn: a frame that repaints
+        // its damage costs the damage, not the screen.
+        double cx0, cy0, cx1, cy1;
+        cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+        Rect clip(cx0, cy0, cx1 - cx0, cy1 - cy0);
         auto windows = desktop.windowList().onScreen();
         // Back to front.
         for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
             const WindowEntry& e = *it;
+            if (!CGRectIntersectsRect(boundsOf(e), clip))
+                continue;
             switch (e.kind) {
                 case WindowEntry::Kind::menuBar:
                     break;
                 case WindowEntry::Kind::statusItem:
-                    if (e.barItem && e.barItem->frame && e.barItem->visible &&
-                        e.barItem.get() != desktop.simEvents().draggedItem())
+                    if (drawnInPlace(e))
                         drawStatusItem(cr, *e.barItem, options);
                     break;
                 case WindowEntry::Kind::menu:
@@ -657,6 +732,127 @@ struct Compositor::Impl {
         if (o.pointer)
             drawPointer(cr);
     }
+
+    // --- Damage ---------------------------------------------------------------
+
+    // Everything that would be drawn now, back to front, each with the digest
+    // of what its pixels depend on. `changed`: the desktop reported a change,
+    // which is all that tells of views whose drawing the digest cannot see.
+    std::vector<Drawn> displayList(bool changed, bool pointer) {
+        std::vector<Drawn> list;
+        auto windows = desktop.windowList().onScreen();
+        Point mouse = toPicture(desktop.simEvents().mouseLocation());
+        std::size_t depth = 0;
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it, ++depth) {
+            const WindowEntry& e = *it;
+            Rect bounds = boundsOf(e);
+            if (bounds.isEmpty() || (e.kind == WindowEntry::Kind::statusItem && !drawnInPlace(e)))
+                continue;
+            Digest d;
+            d.add(int(e.kind)).add(depth).add(bounds).add(e.owner).add(e.name);
+            if (CGRectContainsPoint(bounds, mouse))
+                d.add(mouse.x).add(mouse.y);  // a menu's hovered row
+            if (e.kind == WindowEntry::Kind::statusItem)
+                addStatusItem(d, *e.barItem);
+            if (e.kind == WindowEntry::Kind::menu && e.owner == sim::sipoPid)
+                d.add(static_cast<const void*>(desktop.menus().openMenu()));
+            if (e.kind == WindowEntry::Kind::program && e.window)
+                addProgramWindow(d, *e.window, changed);
+            list.push_back({bounds, d.value()});
+        }
+        if (const BarItem* dragged = desktop.simEvents().draggedItem(); dragged && dragged->frame) {
+            Rect r = toPicture(*dragged->frame);
+            Digest d;
+            d.add(mouse.x).add(mouse.y);
+            addStatusItem(d, *dragged);
+            list.push_back(
+                {Rect(mouse.x - r.width() / 2, r.minY(), r.width(), r.height()), d.value()});
+        }
+        if (pointer)
+            list.push_back({Rect(mouse.x - 2, mouse.y - 2, 16, 24), Digest().add(mouse.x).value()});
+        return list;
+    }
+
+    void addStatusItem(Digest& d, const BarItem& bar) const {
+        d.add(bar.symbol).add(bar.text).add(bar.colored);
+        d.add(desktop.appMenus().isOpen(bar.owner, bar.appItemIndex));
+        if (bar.owner != sim::sipoPid)
+            return;
+        sim::SimStatusItem* item = desktop.simStatusBar().itemFor(bar);
+        if (!item)
+            return;
+        sim::SimButton& button = item->simButton();
+        d.add(button.isHighlighted()).add(static_cast<const void*>(button.image().get()));
+        for (const auto& sub : button.view().subviews()) {
+            d.add(static_cast<const void*>(sub.get())).add(sub->displayGeneration());
+            if (auto* view = dynamic_cast<ImageView*>(sub.get())) {
+                d.add(static_cast<const void*>(view->image().get()));
+                if (view->contentTintColor) {
+                    Rgba c = view->contentTintColor->resolved(desktop.appearance);
+                    d.add(c.red).add(c.green).add(c.blue).add(c.alpha);
+                }
+            }
+        }
+    }
+
+    void addProgramWindow(Digest& d, const Window& w, bool changed) {
+        d.add(w.windowNumber()).add(w.isKeyWindow()).add(w.title).add(int(w.titleVisibility));
+        d.add(std::uint64_t(w.styleMask())).add(w.opaque).add(w.hasShadow);
+        d.add(w.titlebarAppearsTransparent);
+        Rgba fill = w.backgroundColor.resolved(desktop.appearance);
+        d.add(fill.red).add(fill.green).add(fill.blue).add(fill.alpha);
+        auto content = w.contentView();
+        if (!content)
+            return;
+        d.add(static_cast<const void*>(content.get())).add(content->displayGeneration());
+        // An animation changes the picture without telling: its window is
+        // drawn afresh every frame, and once more when it has come to rest.
+        bool animating = isAnimating(*content);
+        if (animating || (changed && !fullyTracked(*content)) || animatedLastTime.count(&w))
+            d.add(++freshness);
+        if (animating)
+            animatedNow.insert(&w);
+    }
+
+    static bool isAnimating(const View& v) {
+        if (v.isAnimating())
+            return true;
+        return std::any_of(v.subviews().begin(), v.subviews().end(),
+                           [](const auto& s) { return isAnimating(*s); });
+    }
+
+    // What must be drawn again since the previous call, in picture points.
+    std::vector<Rect> damage(const CompositorOptions& o, bool changed) {
+        screen = desktop.primaryScreen().frame;
+        barHeight = desktop.menuBar().height();
+        Digest whole;
+        whole.add(screen).add(barHeight).add(o.scale).add(int(desktop.appearance));
+        animatedNow.clear();
+        std::vector<Drawn> list = displayList(changed, o.pointer);
+        animatedLastTime = std::move(animatedNow);
+        animatedNow.clear();
+        std::vector<Rect> rects;
+        if (!lastDrawn || whole.value() != lastWhole) {
+            rects.push_back(Rect(0, 0, screen.width(), screen.height()));
+        } else {
+            auto missingFrom = [&](const std::vector<Drawn>& a, const std::vector<Drawn>& b) {
+                for (const Drawn& x : a) {
+                    if (std::find(b.begin(), b.end(), x) == b.end())
+                        rects.push_back(x.bounds);
+                }
+            };
+            missingFrom(*lastDrawn, list);
+            missingFrom(list, *lastDrawn);
+        }
+        lastDrawn = std::move(list);
+        lastWhole = whole.value();
+        return rects;
+    }
+
+    std::optional<std::vector<Drawn>> lastDrawn;
+    std::size_t lastWhole = 0;
+    std::uint64_t freshness = 0;
+    std::set<const Window*> animatedNow, animatedLastTime;
 };
 
 Compositor::Compositor(sim::Desktop& desktop) : impl_(std::make_unique<Impl>(desktop)) {}
@@ -707,6 +903,10 @@ bool Compositor::writePng(const std::string& path, std::string& reason) {
     bool written = render::writePng(s, path, reason);
     cairo_surface_destroy(s);
     return written;
+}
+
+std::vector<Rect> Compositor::damage(const CompositorOptions& options, bool changed) {
+    return impl_->damage(options, changed);
 }
 
 bool Compositor::isAnimating() const {
