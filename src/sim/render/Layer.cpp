@@ -2,37 +2,77 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace sipo::render {
 
+namespace {
+
+// What the pool keeps at most: a few layers of a large window at scale 2.
+constexpr std::size_t poolLimit = 64 << 20;
+// A block is reused for a surface that needs at least this share of it.
+constexpr std::size_t reuseShare = 2;
+
+const cairo_user_data_key_t blockKey{};
+bool poolAlive = false;
+
+}  // namespace
+
 SurfacePool::~SurfacePool() {
-    for (auto* s : free_)
-        cairo_surface_destroy(s);
+    poolAlive = false;
+    for (Block& b : free_)
+        std::free(b.pixels);
 }
 
 cairo_surface_t* SurfacePool::acquire(int w, int h) {
-    for (std::size_t i = 0; i < free_.size(); ++i) {
-        cairo_surface_t* s = free_[i];
-        if (cairo_image_surface_get_width(s) != w || cairo_image_surface_get_height(s) != h)
-            continue;
-        free_.erase(free_.begin() + std::ptrdiff_t(i));
-        cairo_surface_flush(s);
-        std::memset(cairo_image_surface_get_data(s), 0,
-                    std::size_t(cairo_image_surface_get_stride(s)) * h);
-        cairo_surface_mark_dirty(s);
-        cairo_surface_set_device_offset(s, 0, 0);
-        return s;
+    poolAlive = true;
+    int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    std::size_t bytes = std::size_t(stride) * std::size_t(std::max(h, 0));
+    if (stride <= 0 || bytes == 0)
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(w, 0), std::max(h, 0));
+    auto fits = [&](const Block& b) { return b.bytes >= bytes && b.bytes <= bytes * reuseShare; };
+    auto it = std::find_if(free_.begin(), free_.end(), fits);
+    Block* block;
+    if (it != free_.end()) {
+        block = new Block(*it);
+        freeBytes_ -= it->bytes;
+        free_.erase(it);
+    } else {
+        block = new Block{static_cast<unsigned char*>(std::malloc(bytes)), bytes};
+        if (!block->pixels) {
+            delete block;
+            return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        }
     }
-    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    std::memset(block->pixels, 0, bytes);
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(block->pixels, CAIRO_FORMAT_ARGB32, w, h, stride);
+    cairo_surface_set_user_data(s, &blockKey, block, giveBack);
+    return s;
 }
 
 void SurfacePool::release(cairo_surface_t* s) {
-    if (cairo_surface_get_reference_count(s) != 1 || free_.size() >= 32) {
-        cairo_surface_destroy(s);
+    cairo_surface_destroy(s);
+}
+
+// When a pooled surface ends: its pixels back to the pool, the oldest
+// blocks out once the pool holds more than its limit.
+void SurfacePool::giveBack(void* data) {
+    std::unique_ptr<Block> block(static_cast<Block*>(data));
+    if (!poolAlive) {
+        std::free(block->pixels);
         return;
     }
-    free_.push_back(s);
+    SurfacePool& pool = surfacePool();
+    pool.free_.push_back(*block);
+    pool.freeBytes_ += block->bytes;
+    while (pool.freeBytes_ > poolLimit) {
+        pool.freeBytes_ -= pool.free_.front().bytes;
+        std::free(pool.free_.front().pixels);
+        pool.free_.erase(pool.free_.begin());
+    }
 }
 
 SurfacePool& surfacePool() {

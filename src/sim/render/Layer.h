@@ -20,18 +20,27 @@
 
 namespace sipo::render {
 
-// Layers come and go many times a frame; their surfaces are kept for reuse
-// rather than given back to the system each time.
+// Layers come and go many times a frame, in sizes that change with every
+// frame of an animation; the memory of their pixels is kept for reuse
+// rather than given back to the system (and faulted in afresh) each time.
+// A surface's pixels go back to the pool when the last reference to the
+// surface goes, whoever holds it.
 class SurfacePool {
   public:
     ~SurfacePool();
-    // A cleared surface of that size, ARGB32.
+    // A cleared ARGB32 surface of that size.
     cairo_surface_t* acquire(int w, int h);
-    // Back to the pool, unless something else still holds it.
+    // The caller's reference, given up.
     void release(cairo_surface_t* s);
 
   private:
-    std::vector<cairo_surface_t*> free_;
+    struct Block {
+        unsigned char* pixels;
+        std::size_t bytes;
+    };
+    static void giveBack(void* block);
+    std::vector<Block> free_;
+    std::size_t freeBytes_ = 0;
 };
 
 SurfacePool& surfacePool();
@@ -53,11 +62,12 @@ struct Layer {
         x = o.x, y = o.y, width = o.width, height = o.height;
         return *this;
     }
+    // The surface goes back to the pool for the next layer of its size.
     ~Layer() {
         if (cr)
             cairo_destroy(cr);
         if (surface)
-            cairo_surface_destroy(surface);
+            surfacePool().release(surface);
     }
     bool valid() const { return cr != nullptr; }
 };
