@@ -12,6 +12,7 @@
 #include "sim/render/Layer.h"
 #include "sim/render/Perspective.h"
 #include "sim/render/Png.h"
+#include "sim/render/ScaledBitmaps.h"
 #include "sim/render/Text.h"
 
 namespace sipo::render {
@@ -413,6 +414,31 @@ Bitmap bitmapFrom(cairo_surface_t* s) {
     return b;
 }
 
+// A bitmap drawn smaller or larger than its pixels, under a matrix of scales
+// and moves only: from its copy at the drawn size, which is kept (scaling
+// with the good filter every frame costs most of a card of icons). Answers
+// false when the matrix asks for more, for the caller to draw it directly.
+bool drawScaledBitmap(cairo_t* cr, const std::shared_ptr<const Bitmap>& bitmap, Rect rect) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0)
+        return false;
+    double w = rect.width() * m.xx, h = rect.height() * m.yy;
+    int pw = int(std::lround(w)), ph = int(std::lround(h));
+    if (pw <= 0 || ph <= 0 || (pw == bitmap->width && ph == bitmap->height))
+        return false;
+    cairo_surface_t* scaled = scaledBitmap(bitmap, pw, ph);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_translate(cr, rect.minX() * m.xx + m.x0, rect.minY() * m.yy + m.y0);
+    cairo_scale(cr, w / pw, h / ph);
+    cairo_set_source_surface(cr, scaled, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return true;
+}
+
 }  // namespace
 
 // --- Public ------------------------------------------------------------------
@@ -457,6 +483,8 @@ void drawImage(cairo_t* cr, const sipo::Image& image, Rect rect, std::optional<R
         if (image.kind() == sipo::Image::Kind::bitmap) {
             const auto& bitmap = image.bitmap();
             if (!bitmap || bitmap->width == 0 || bitmap->height == 0)
+                return;
+            if (drawScaledBitmap(target, bitmap, rect))
                 return;
             cairo_surface_t* s = surfaceOver(*bitmap);
             cairo_save(target);
