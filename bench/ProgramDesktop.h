@@ -4,7 +4,7 @@
 //
 //   bench::ProgramDesktop program;          // a later start: folded after its pause
 //   program.clickChevron();                 // the drawer opens
-//   program.desktop.loop().advance(1);      // and comes to rest
+//   program.desktop.loop().advance(1s);     // and comes to rest
 //
 // One per benchmark; it installs itself as the process's platform while it
 // lives.
@@ -39,7 +39,7 @@ struct ProgramDesktop {
             desktop.userDefaults().setObject(true, Settings::welcomedKey);
         desktop.startProgram(runApplication);
         // Past the pause of a later start, folded.
-        desktop.loop().advance(1.5);
+        desktop.loop().advance(std::chrono::milliseconds{1500});
     }
     ~ProgramDesktop() { desktop.shutdownProgram(); }
 

@@ -73,7 +73,7 @@ void DesktopFrameWithSettingsWindow(benchmark::State& state) {
 void DesktopHoverDamage(benchmark::State& state) {
     bench::ProgramDesktop program;
     program.clickChevron();
-    program.desktop.loop().advance(1);
+    program.desktop.loop().advance(std::chrono::seconds{1});
     Screen screen(program.desktop);
     Point items[] = {program.drawerItem(0), program.drawerItem(1)};
     screen.drawDamage();
@@ -96,7 +96,7 @@ void DesktopOpenDrawer(benchmark::State& state) {
         screen.drawDamage();
         state.PauseTiming();
         program.bar().drawer->hide();
-        program.desktop.loop().advance(1);
+        program.desktop.loop().advance(std::chrono::seconds{1});
         screen.drawDamage();
         state.ResumeTiming();
     }

@@ -16,9 +16,9 @@ using namespace sipo;
 void drawerCard(benchmark::State& state, double secondsIntoOpening) {
     bench::ProgramDesktop program;
     program.clickChevron();
-    program.desktop.loop().advance(secondsIntoOpening);
+    program.desktop.loop().advance(fromSeconds(secondsIntoOpening));
     const double scale = 2;
-    View& content = *program.bar().drawer->panel()->contentView();
+    PlatformView& content = *program.bar().drawer->panel()->contentView();
     Size size = content.frame().size;
     cairo_surface_t* surface = cairo_image_surface_create(
         CAIRO_FORMAT_ARGB32, int(size.width * scale), int(size.height * scale));

@@ -100,7 +100,7 @@ AXError SimAccessibility::AXUIElementCopyAttributeValue(const AXUIElementRef& el
             case ExtrasAnswer::hang: {
                 float timeout = application->messagingTimeout > 0 ? application->messagingTimeout
                                                                   : defaultMessagingTimeout;
-                desktop_.blockMainThread(timeout);
+                desktop_.blockMainThread(fromSeconds(timeout));
                 return kAXErrorCannotComplete;
             }
         }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,10 @@
 namespace sipo::sim {
 
 namespace {
+
+// A display refresh: frames of an animation are due this long after the
+// start of the previous one.
+constexpr Duration displayRefresh = std::chrono::microseconds{1'000'000 / 60};
 
 // The virtual key codes of a Mac keyboard (ANSI layout) for the host's keys
 // that have one; keys without an entry are not passed on.
@@ -78,10 +83,6 @@ double monotonicMs() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// A display refresh: frames of an animation are due this long after the
-// start of the previous one.
-constexpr double frameInterval = 1.0 / 60;
-
 // The frame log: with SIPO_FRAME_LOG set (to anything but "0"), one line on
 // standard error per frame drawn and per mouse button pressed.
 bool frameLogWanted() {
@@ -91,7 +92,7 @@ bool frameLogWanted() {
 
 // How much of a program window shows in a frame: the most opaque thing its
 // content draws (a window that fades in draws nothing at opacity 0).
-double shownOpacity(const View& view) {
+double shownOpacity(const PlatformView& view) {
     double most = 0;
     if (auto* host = dynamic_cast<const ui::HostingView*>(&view)) {
         for (const ui::SceneNode& n : host->scene().nodes) {
@@ -125,7 +126,7 @@ struct WindowFront::Impl {
     long frames = 0;
     // When the last frame started, on the loop's clock: the next one is due
     // a display refresh after it.
-    double lastFrame = -frameInterval;
+    TimePoint lastFrame = distantPast;
     // Where the picture stands in the window: offset and pixels per point.
     double offsetX = 0, offsetY = 0, scale = 1;
     int surfaceWidth = 0, surfaceHeight = 0;
@@ -262,7 +263,7 @@ struct WindowFront::Impl {
             rects += entry;
         }
         std::string windows;
-        for (Window* w : desktop.windowList().programWindows()) {
+        for (Window* w : desktop.windowList().onScreenProgramWindows()) {
             if (auto content = w->contentView()) {
                 char entry[48];
                 std::snprintf(entry, sizeof entry, "%s%d:%.3f", windows.empty() ? "" : ",",
@@ -406,25 +407,26 @@ long WindowFront::framesDrawn() const {
 // input made due at once (a panel that starts its animation on the next
 // turn is shown already animating), and frames follow each other a display
 // refresh apart, counted from the start of the previous one.
-bool WindowFront::pump(double deadline) {
+bool WindowFront::pump(TimePoint deadline) {
     Impl& f = *impl_;
     if (onPump)
         onPump();
     if (f.desktop.simApplication().isTerminated())
         return false;
-    double now = f.desktop.loop().now();
-    if (f.wantsFrame() && now >= f.lastFrame + frameInterval) {
+    TimePoint now = f.desktop.loop().now();
+    if (f.wantsFrame() && now >= later(f.lastFrame, displayRefresh)) {
         f.redraw();
         now = f.desktop.loop().now();
     }
-    double until = f.wantsFrame() ? std::min(deadline, f.lastFrame + frameInterval) : deadline;
+    TimePoint until =
+        f.wantsFrame() ? std::min(deadline, later(f.lastFrame, displayRefresh)) : deadline;
     SDL_Event event;
     int got = 0;
     if (until == MainLoop::distantFuture) {
         got = f.sdl.WaitEvent(&event);
     } else {
-        int ms = int(std::ceil(std::max(0.0, until - now) * 1000));
-        got = f.sdl.WaitEventTimeout(&event, ms);
+        auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(until - now, Duration{}));
+        got = f.sdl.WaitEventTimeout(&event, int(std::min<std::int64_t>(wait.count(), INT_MAX)));
     }
     if (got) {
         f.handle(event);

@@ -244,7 +244,7 @@ Rect outset(Rect r, double d) {
 // Whether a view's pixels follow from what the digest sees: hosting views
 // say when they render again, image views show their image; any other view
 // may draw anything.
-bool fullyTracked(const View& view) {
+bool fullyTracked(const PlatformView& view) {
     if (!dynamic_cast<const ui::HostingView*>(&view) && !dynamic_cast<const ImageView*>(&view))
         return false;
     return std::all_of(view.subviews().begin(), view.subviews().end(),
@@ -378,7 +378,7 @@ struct Compositor::Impl {
         cairo_fill(cr);
     }
 
-    void drawImageCentred(cairo_t* cr, const Image& image, Rect r, std::optional<Rgba> tint,
+    void drawImageCentred(cairo_t* cr, const PlatformImage& image, Rect r, std::optional<Rgba> tint,
                           const RenderOptions& options) const {
         Size s = image.size();
         Rect target(std::round(r.midX() - s.width / 2), std::round(r.midY() - s.height / 2),
@@ -814,7 +814,7 @@ struct Compositor::Impl {
             animatedNow.insert(&w);
     }
 
-    static bool isAnimating(const View& v) {
+    static bool isAnimating(const PlatformView& v) {
         if (v.isAnimating())
             return true;
         return std::any_of(v.subviews().begin(), v.subviews().end(),
@@ -910,13 +910,13 @@ std::vector<Rect> Compositor::damage(const CompositorOptions& options, bool chan
 }
 
 bool Compositor::isAnimating() const {
-    std::function<bool(const View&)> animating = [&](const View& v) {
+    std::function<bool(const PlatformView&)> animating = [&](const PlatformView& v) {
         if (v.isAnimating())
             return true;
         return std::any_of(v.subviews().begin(), v.subviews().end(),
                            [&](const auto& s) { return animating(*s); });
     };
-    for (Window* w : impl_->desktop.windowList().programWindows()) {
+    for (Window* w : impl_->desktop.windowList().onScreenProgramWindows()) {
         if (auto content = w->contentView(); content && animating(*content))
             return true;
     }
