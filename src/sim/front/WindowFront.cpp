@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/HostingView.h"
@@ -126,7 +127,11 @@ struct WindowFront::Impl {
     long frames = 0;
     // When the last frame started, on the loop's clock: the next one is due
     // a display refresh after it.
-    TimePoint lastFrame = distantPast;
+    std::optional<TimePoint> lastFrame;
+
+    TimePoint nextFrame() const {
+        return lastFrame ? later(*lastFrame, displayRefresh) : distantPast;
+    }
     // Where the picture stands in the window: offset and pixels per point.
     double offsetX = 0, offsetY = 0, scale = 1;
     int surfaceWidth = 0, surfaceHeight = 0;
@@ -414,18 +419,20 @@ bool WindowFront::pump(TimePoint deadline) {
     if (f.desktop.simApplication().isTerminated())
         return false;
     TimePoint now = f.desktop.loop().now();
-    if (f.wantsFrame() && now >= later(f.lastFrame, displayRefresh)) {
+    if (f.wantsFrame() && now >= f.nextFrame()) {
         f.redraw();
         now = f.desktop.loop().now();
     }
-    TimePoint until =
-        f.wantsFrame() ? std::min(deadline, later(f.lastFrame, displayRefresh)) : deadline;
+    TimePoint until = f.wantsFrame() ? std::min(deadline, f.nextFrame()) : deadline;
     SDL_Event event;
     int got = 0;
     if (until == MainLoop::distantFuture) {
         got = f.sdl.WaitEvent(&event);
     } else {
-        auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(until - now, Duration{}));
+        // Whole milliseconds down, as SDL waits: a turn that wakes a little
+        // early waits again for the rest, and a frame is never a millisecond late.
+        auto wait =
+            std::chrono::floor<std::chrono::milliseconds>(std::max(until - now, Duration{}));
         got = f.sdl.WaitEventTimeout(&event, int(std::min<std::int64_t>(wait.count(), INT_MAX)));
     }
     if (got) {

@@ -35,6 +35,9 @@ constexpr Rgba selection{0.04, 0.45, 0.96, 1};
 constexpr Rgba panelFill{0.965, 0.965, 0.97, 0.97};
 constexpr Rgba panelEdge{0, 0, 0, 0.16};
 
+// The wallpaper's gradients are computed on one pixel in this many, each way.
+constexpr double gradientReduction = 8;
+
 // The front application's menus; Sipo itself has none, as it runs without
 // a Dock icon, so the Finder's stand there.
 constexpr const char* finderMenus[] = {"Finder",  "Ablage",  "Bearbeiten", "Darstellung",
@@ -308,24 +311,51 @@ struct Compositor::Impl {
     }
     Point toPicture(Point g) const { return Point{g.x - screen.minX(), screen.maxY() - g.y}; }
 
-    void drawBackground(cairo_t* cr) const {
+    // The wallpaper's two gradients. They change over hundreds of points,
+    // so they are computed at a fraction of the picture's pixels and scaled
+    // up: the same colours to a level, at a fraction of the cost of Cairo's
+    // gradients over every pixel (a whole screen at scale 2 took 200 ms).
+    void drawGradients(cairo_t* cr) const {
         double w = screen.width(), h = screen.height();
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w * 0.45, h);
-        cairo_pattern_add_color_stop_rgb(g, 0, 0.11, 0.21, 0.47);
-        cairo_pattern_add_color_stop_rgb(g, 0.55, 0.42, 0.33, 0.66);
-        cairo_pattern_add_color_stop_rgb(g, 1, 0.96, 0.63, 0.50);
-        cairo_rectangle(cr, 0, 0, w, h);
-        cairo_set_source(cr, g);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
+        double scale = 1, zero = 0;
+        cairo_user_to_device_distance(cr, &scale, &zero);
+        double fine = scale / gradientReduction;
+        int sw = std::max(1, int(std::ceil(w * fine))), sh = std::max(1, int(std::ceil(h * fine)));
+        cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sw, sh);
+        cairo_t* g = cairo_create(small);
+        cairo_scale(g, fine, fine);
+        cairo_pattern_t* linear = cairo_pattern_create_linear(0, 0, w * 0.45, h);
+        cairo_pattern_add_color_stop_rgb(linear, 0, 0.11, 0.21, 0.47);
+        cairo_pattern_add_color_stop_rgb(linear, 0.55, 0.42, 0.33, 0.66);
+        cairo_pattern_add_color_stop_rgb(linear, 1, 0.96, 0.63, 0.50);
+        // Every pixel of the small picture, also the last row and column
+        // that reach past the screen's edge.
+        cairo_set_source(g, linear);
+        cairo_paint(g);
+        cairo_pattern_destroy(linear);
         cairo_pattern_t* glow =
             cairo_pattern_create_radial(w * 0.72, h * 0.30, 0, w * 0.72, h * 0.30, w * 0.55);
         cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.88, 0.78, 0.35);
         cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.88, 0.78, 0);
-        cairo_rectangle(cr, 0, 0, w, h);
-        cairo_set_source(cr, glow);
-        cairo_fill(cr);
+        cairo_set_source(g, glow);
+        cairo_paint(g);
         cairo_pattern_destroy(glow);
+        cairo_destroy(g);
+
+        cairo_save(cr);
+        cairo_scale(cr, 1 / fine, 1 / fine);
+        cairo_set_source_surface(cr, small, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_rectangle(cr, 0, 0, w * fine, h * fine);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(small);
+    }
+
+    void drawBackground(cairo_t* cr) const {
+        double w = screen.width();
+        drawGradients(cr);
 
         // The menu bar: a light, translucent strip.
         cairo_rectangle(cr, 0, 0, w, barHeight);
