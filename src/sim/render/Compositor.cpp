@@ -867,7 +867,10 @@ struct Compositor::Impl {
         } else {
             auto missingFrom = [&](const std::vector<Drawn>& a, const std::vector<Drawn>& b) {
                 for (const Drawn& x : a) {
-                    if (std::find(b.begin(), b.end(), x) == b.end())
+                    if (std::find(b.begin(), b.end(), x) != b.end())
+                        continue;
+                    // A thing that changed in place is one rectangle, not two.
+                    if (std::find(rects.begin(), rects.end(), x.bounds) == rects.end())
                         rects.push_back(x.bounds);
                 }
             };
