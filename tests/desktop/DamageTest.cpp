@@ -96,6 +96,16 @@ TEST_F(DamageTest, RepaintingTheDamageGivesTheWholePicture) {
         {"the drawer opens", [&] { click(toggle()); }},
         {"a frame of its opening", [&] { advance(50ms); }},
         {"it comes to rest", [&] { advance(1s); }},
+        {"a picture in the drawer changes, without an animation",
+         [&] {
+             Drawer& d = *bar().drawer;
+             auto picture = std::make_shared<Bitmap>(44, 48);
+             for (std::size_t i = 0; i < picture->pixels.size(); i += 4)
+                 picture->pixels[i + 2] = picture->pixels[i + 3] = 255;  // opaque red
+             d.update(std::nullopt, {{d.model->items.peek().at(0).id,
+                                      PlatformImage::imageWithBitmap(picture, Size{22, 24})}});
+             runUntilIdle();
+         }},
         {"the pointer over an item",
          [&] {
              drawer = bar().drawer.get();
