@@ -164,10 +164,6 @@ struct WindowFront::Impl {
     // When the last frame started, on the loop's clock: the next one is due
     // a display refresh after it.
     std::optional<TimePoint> lastFrame;
-
-    TimePoint nextFrame() const {
-        return lastFrame ? later(*lastFrame, displayRefresh) : distantPast;
-    }
     // Where the picture stands in the window: offset and pixels per point.
     double offsetX = 0, offsetY = 0, scale = 1;
     int surfaceWidth = 0, surfaceHeight = 0;
@@ -178,6 +174,10 @@ struct WindowFront::Impl {
     bool leftDown = false, rightDown = false;
     bool wasAnimating = false;
     bool frameLog = frameLogWanted();
+
+    TimePoint nextFrame() const {
+        return lastFrame ? later(*lastFrame, displayRefresh) : distantPast;
+    }
 
     // Whether a frame is to be drawn: the desktop changed, or something
     // animates, or an animation has just ended (one more frame shows where

@@ -18,8 +18,11 @@
 #include "sim/SimStatusBar.h"
 #include "sim/SimWorkspace.h"
 #include "sim/WindowChrome.h"
+#include "sim/render/Chrome.h"
+#include "sim/render/Damage.h"
 #include "sim/render/Png.h"
 #include "sim/render/Renderer.h"
+#include "sim/render/Wallpaper.h"
 
 namespace sipo::render {
 
@@ -27,147 +30,6 @@ namespace {
 
 using sim::BarItem;
 using sim::WindowEntry;
-
-constexpr Rgba barInk{0, 0, 0, 0.85};
-constexpr Rgba menuInk{0, 0, 0, 0.85};
-constexpr Rgba disabledInk{0, 0, 0, 0.26};
-constexpr Rgba selection{0.04, 0.45, 0.96, 1};
-constexpr Rgba panelFill{0.965, 0.965, 0.97, 0.97};
-constexpr Rgba panelEdge{0, 0, 0, 0.16};
-
-// The wallpaper's gradients are computed on one pixel in this many, each way.
-constexpr double gradientReduction = 8;
-
-// The front application's menus; Sipo itself has none, as it runs without
-// a Dock icon, so the Finder's stand there.
-constexpr const char* finderMenus[] = {"Finder",  "Ablage",  "Bearbeiten", "Darstellung",
-                                       "Gehe zu", "Fenster", "Hilfe"};
-
-void setSource(cairo_t* cr, Rgba c) {
-    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
-}
-
-void roundedRect(cairo_t* cr, Rect r, double radius) {
-    radius = std::min({radius, r.width() / 2, r.height() / 2});
-    double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x1 - radius, y0 + radius, radius, -std::numbers::pi / 2, 0);
-    cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, std::numbers::pi / 2);
-    cairo_arc(cr, x0 + radius, y1 - radius, radius, std::numbers::pi / 2, std::numbers::pi);
-    cairo_arc(cr, x0 + radius, y0 + radius, radius, std::numbers::pi, 1.5 * std::numbers::pi);
-    cairo_close_path(cr);
-}
-
-// A soft shadow under a panel: a few widening, faint rounded rectangles,
-// which reads as a blur and costs only solid fills.
-// Runs `draw` under rectangular clips that together cover the edge of `r`
-// out to `reach` and in to the corners: what is drawn along a large panel's
-// edge then costs the edge's pixels, not the panel's whole area.
-template <typename Draw>
-void alongEdges(cairo_t* cr, Rect r, double radius, double reach, Draw draw) {
-    double inner = radius + 1;
-    const Rect bands[] = {
-        Rect(r.minX() - reach, r.minY() - reach, r.width() + 2 * reach, reach + inner),
-        Rect(r.minX() - reach, r.maxY() - inner, r.width() + 2 * reach, reach + inner),
-        Rect(r.minX() - reach, r.minY() + inner, reach + inner, r.height() - 2 * inner),
-        Rect(r.maxX() - inner, r.minY() + inner, reach + inner, r.height() - 2 * inner),
-    };
-    for (const Rect& band : bands) {
-        if (band.isEmpty())
-            continue;
-        cairo_save(cr);
-        cairo_rectangle(cr, band.minX(), band.minY(), band.width(), band.height());
-        cairo_clip(cr);
-        draw();
-        cairo_restore(cr);
-    }
-}
-
-// A soft shadow around a panel, as a box shadow is drawn: along each edge
-// bands fading outwards, at each corner a radial gradient. Only the ring
-// outside the panel is painted, so it costs little however large the panel is.
-void panelShadow(cairo_t* cr, Rect panel, double radius) {
-    constexpr double blur = 12, drop = 4, strength = 0.2;
-    Rect r(panel.minX(), panel.minY() + drop, panel.width(), panel.height());
-    double k = std::max(radius, 1.0);  // the corners' inner radius
-    if (r.width() <= 2 * k || r.height() <= 2 * k)
-        return;
-    // The fall-off, from the panel's edge (0) to the blur's end (1).
-    auto profile = [](double t) { return t < 0.5 ? 1 - 1.4 * t : 0.6 * (1 - t); };
-    double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
-    // Edges in steps of solid, translucent rectangles: solid fills are the
-    // renderer's fastest, and the steps are too faint to show.
-    constexpr int steps = 8;
-    for (int i = 0; i < steps; ++i) {
-        // The first band reaches in under the panel, to where the dropped
-        // shadow meets it.
-        double d0 = i == 0 ? -k : blur * i / steps, d1 = blur * (i + 1) / steps;
-        double alpha = strength * profile((i + 0.5) / steps);
-        cairo_set_source_rgba(cr, 0, 0, 0, alpha);
-        cairo_rectangle(cr, x0 + k, y0 - d1, r.width() - 2 * k, d1 - d0);
-        cairo_rectangle(cr, x0 + k, y1 + d0, r.width() - 2 * k, d1 - d0);
-        cairo_rectangle(cr, x0 - d1, y0 + k, d1 - d0, r.height() - 2 * k);
-        cairo_rectangle(cr, x1 + d0, y0 + k, d1 - d0, r.height() - 2 * k);
-        cairo_fill(cr);
-    }
-    // Corners: circles about the corners' centres, fading from the rounded edge.
-    const Point centres[] = {
-        {x0 + k, y0 + k}, {x1 - k, y0 + k}, {x0 + k, y1 - k}, {x1 - k, y1 - k}};
-    for (Point c : centres) {
-        double sx = c.x < r.midX() ? -1 : 1, sy = c.y < r.midY() ? -1 : 1;
-        double outer = k + blur;
-        cairo_pattern_t* p = cairo_pattern_create_radial(c.x, c.y, 0, c.x, c.y, outer);
-        double edge = k / outer;
-        cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, strength);
-        for (double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-            cairo_pattern_add_color_stop_rgba(p, edge + (1 - edge) * t, 0, 0, 0,
-                                              strength * profile(t));
-        }
-        cairo_rectangle(cr, sx < 0 ? c.x - outer : c.x, sy < 0 ? c.y - outer : c.y, outer, outer);
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
-    }
-}
-
-// A large rounded rectangle: its middle as a plain rectangle, which is
-// filled at the speed of memory, and only the bands with the corners as a
-// curved shape.
-void fillRounded(cairo_t* cr, Rect r, double radius, Rgba colour) {
-    setSource(cr, colour);
-    double band = std::ceil(radius);
-    if (r.height() <= 2 * band || colour.alpha < 1) {
-        roundedRect(cr, r, radius);
-        cairo_fill(cr);
-        return;
-    }
-    cairo_rectangle(cr, r.minX(), r.minY() + band, r.width(), r.height() - 2 * band);
-    cairo_fill(cr);
-    for (double y : {r.minY(), r.maxY() - band}) {
-        cairo_save(cr);
-        cairo_rectangle(cr, r.minX(), y, r.width(), band);
-        cairo_clip(cr);
-        roundedRect(cr, r, radius);
-        cairo_fill(cr);
-        cairo_restore(cr);
-    }
-}
-
-void panel(cairo_t* cr, Rect r, double radius) {
-    panelShadow(cr, r, radius);
-    roundedRect(cr, r, radius);
-    setSource(cr, panelFill);
-    cairo_fill_preserve(cr);
-    setSource(cr, panelEdge);
-    cairo_set_line_width(cr, 0.5);
-    cairo_stroke(cr);
-}
-
-ui::TextStyle textStyle(double size, FontWeight weight = FontWeight::regular) {
-    ui::TextStyle s;
-    s.font = ui::Font::system(size, weight);
-    return s;
-}
 
 // A colour for an item drawn in colour: its hue from its symbol's name.
 Rgba hueOf(const std::string& name) {
@@ -212,90 +74,6 @@ std::string fittingText(const std::string& text, const ui::TextStyle& style, dou
     return text.substr(last + 1);
 }
 
-// What one thing on screen looked like when it was drawn: where it may have
-// drawn (shadows included) and a digest of everything its pixels depend on.
-struct Drawn {
-    Rect bounds;
-    std::size_t digest = 0;
-    bool operator==(const Drawn&) const = default;
-};
-
-class Digest {
-  public:
-    template <typename T>
-    Digest& add(const T& value) {
-        mix(std::hash<T>{}(value));
-        return *this;
-    }
-    Digest& add(Rect r) { return add(r.minX()).add(r.minY()).add(r.width()).add(r.height()); }
-    Digest& add(const void* p) { return add(reinterpret_cast<std::uintptr_t>(p)); }
-    std::size_t value() const { return value_; }
-
-  private:
-    void mix(std::size_t h) { value_ ^= h + 0x9e3779b97f4a7c15ULL + (value_ << 6) + (value_ >> 2); }
-    std::size_t value_ = 0;
-};
-
-// How far a panel's shadow reaches beyond its frame (panelShadow's blur and
-// drop, rounded up).
-constexpr double shadowReach = 18;
-
-Rect outset(Rect r, double d) {
-    return Rect(r.minX() - d, r.minY() - d, r.width() + 2 * d, r.height() + 2 * d);
-}
-
-// Whether a view's pixels follow from what the digest sees: hosting views
-// say when they render again, image views show their image; any other view
-// may draw anything.
-bool fullyTracked(const PlatformView& view) {
-    if (!dynamic_cast<const ui::HostingView*>(&view) && !dynamic_cast<const ImageView*>(&view))
-        return false;
-    return std::all_of(view.subviews().begin(), view.subviews().end(),
-                       [](const auto& s) { return fullyTracked(*s); });
-}
-
-// The wallpaper with the menu bar strip and the application menus: what
-// stays while the screen does. Built once per size for the process, as
-// every `shot` makes a compositor of its own, and kept for the few sizes in
-// use (the window's and the backing scale's).
-struct Wallpaper {
-    Size size;
-    double scale = 0;
-    double barHeight = 0;
-    cairo_format_t format = CAIRO_FORMAT_ARGB32;
-    bool operator==(const Wallpaper&) const = default;
-};
-
-class Wallpapers {
-  public:
-    ~Wallpapers() {
-        for (auto& [key, surface] : kept_)
-            cairo_surface_destroy(surface);
-    }
-    template <typename Make>
-    cairo_surface_t* find(const Wallpaper& key, Make make) {
-        for (auto& [k, surface] : kept_) {
-            if (k == key)
-                return surface;
-        }
-        if (kept_.size() == limit) {
-            cairo_surface_destroy(kept_.front().second);
-            kept_.erase(kept_.begin());
-        }
-        kept_.emplace_back(key, make());
-        return kept_.back().second;
-    }
-
-  private:
-    static constexpr std::size_t limit = 2;
-    std::vector<std::pair<Wallpaper, cairo_surface_t*>> kept_;
-};
-
-Wallpapers& wallpapers() {
-    static Wallpapers kept;
-    return kept;
-}
-
 }  // namespace
 
 struct Compositor::Impl {
@@ -311,90 +89,15 @@ struct Compositor::Impl {
     }
     Point toPicture(Point g) const { return Point{g.x - screen.minX(), screen.maxY() - g.y}; }
 
-    // The wallpaper's two gradients. They change over hundreds of points,
-    // so they are computed at a fraction of the picture's pixels and scaled
-    // up: the same colours to a level, at a fraction of the cost of Cairo's
-    // gradients over every pixel (a whole screen at scale 2 took 200 ms).
-    void drawGradients(cairo_t* cr) const {
-        double w = screen.width(), h = screen.height();
-        double scale = 1, zero = 0;
-        cairo_user_to_device_distance(cr, &scale, &zero);
-        double fine = scale / gradientReduction;
-        int sw = std::max(1, int(std::ceil(w * fine))), sh = std::max(1, int(std::ceil(h * fine)));
-        cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sw, sh);
-        cairo_t* g = cairo_create(small);
-        cairo_scale(g, fine, fine);
-        cairo_pattern_t* linear = cairo_pattern_create_linear(0, 0, w * 0.45, h);
-        cairo_pattern_add_color_stop_rgb(linear, 0, 0.11, 0.21, 0.47);
-        cairo_pattern_add_color_stop_rgb(linear, 0.55, 0.42, 0.33, 0.66);
-        cairo_pattern_add_color_stop_rgb(linear, 1, 0.96, 0.63, 0.50);
-        // Every pixel of the small picture, also the last row and column
-        // that reach past the screen's edge.
-        cairo_set_source(g, linear);
-        cairo_paint(g);
-        cairo_pattern_destroy(linear);
-        cairo_pattern_t* glow =
-            cairo_pattern_create_radial(w * 0.72, h * 0.30, 0, w * 0.72, h * 0.30, w * 0.55);
-        cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.88, 0.78, 0.35);
-        cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.88, 0.78, 0);
-        cairo_set_source(g, glow);
-        cairo_paint(g);
-        cairo_pattern_destroy(glow);
-        cairo_destroy(g);
-
-        cairo_save(cr);
-        cairo_scale(cr, 1 / fine, 1 / fine);
-        cairo_set_source_surface(cr, small, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_rectangle(cr, 0, 0, w * fine, h * fine);
-        cairo_fill(cr);
-        cairo_restore(cr);
-        cairo_surface_destroy(small);
-    }
-
-    void drawBackground(cairo_t* cr) const {
-        double w = screen.width();
-        drawGradients(cr);
-
-        // The menu bar: a light, translucent strip.
-        cairo_rectangle(cr, 0, 0, w, barHeight);
-        cairo_set_source_rgba(cr, 0.97, 0.97, 0.98, 0.78);
-        cairo_fill(cr);
-        cairo_rectangle(cr, 0, barHeight - 0.5, w, 0.5);
-        cairo_set_source_rgba(cr, 0, 0, 0, 0.08);
-        cairo_fill(cr);
-
-        double x = 20;
-        for (const char* title : finderMenus) {
-            bool bold = std::strcmp(title, "Finder") == 0;
-            auto style = textStyle(13, bold ? FontWeight::bold : FontWeight::regular);
-            Size size = measureText(title, style);
-            drawText(cr, title, style, Point{x, std::round((barHeight - size.height) / 2)}, barInk);
-            x += size.width + 20;
-        }
-    }
-
     void paintBackground(cairo_t* cr, double scale) {
         cairo_surface_t* target = cairo_get_target(cr);
         // In the target's own format, so that painting it is a plain copy.
         cairo_format_t format = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE
                                     ? cairo_image_surface_get_format(target)
                                     : CAIRO_FORMAT_ARGB32;
-        Wallpaper key{screen.size, scale, barHeight, format};
-        cairo_surface_t* background = wallpapers().find(key, [&] {
-            int w = int(std::ceil(screen.width() * scale)),
-                h = int(std::ceil(screen.height() * scale));
-            cairo_surface_t* made = cairo_image_surface_create(format, w, h);
-            cairo_t* bg = cairo_create(made);
-            cairo_scale(bg, scale, scale);
-            drawBackground(bg);
-            cairo_destroy(bg);
-            return made;
-        });
         cairo_save(cr);
         cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, background, 0, 0);
+        cairo_set_source_surface(cr, wallpaper(screen.size, barHeight, scale, format), 0, 0);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_restore(cr);
@@ -862,21 +565,10 @@ struct Compositor::Impl {
         animatedLastTime = std::move(animatedNow);
         animatedNow.clear();
         std::vector<Rect> rects;
-        if (!lastDrawn || whole.value() != lastWhole) {
+        if (!lastDrawn || whole.value() != lastWhole)
             rects.push_back(Rect(0, 0, screen.width(), screen.height()));
-        } else {
-            auto missingFrom = [&](const std::vector<Drawn>& a, const std::vector<Drawn>& b) {
-                for (const Drawn& x : a) {
-                    if (std::find(b.begin(), b.end(), x) != b.end())
-                        continue;
-                    // A thing that changed in place is one rectangle, not two.
-                    if (std::find(rects.begin(), rects.end(), x.bounds) == rects.end())
-                        rects.push_back(x.bounds);
-                }
-            };
-            missingFrom(*lastDrawn, list);
-            missingFrom(list, *lastDrawn);
-        }
+        else
+            rects = damageBetween(*lastDrawn, list);
         lastDrawn = std::move(list);
         lastWhole = whole.value();
         return rects;

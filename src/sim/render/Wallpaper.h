@@ -1,0 +1,23 @@
+// The wallpaper with the menu bar strip and the front application's menus:
+// what stays while the screen does, drawn once per size for the process
+// and kept for the few sizes in use (the window front's and a shot's), as
+// every `shot` makes a compositor of its own.
+//
+//   cairo_surface_t* w = wallpaper(screen.size, barHeight, 2, CAIRO_FORMAT_RGB24);
+//   cairo_set_source_surface(cr, w, 0, 0);    // owned by the cache
+//
+// The surface is in the format asked for, so that painting it into a
+// target of that format is a plain copy. Main thread only.
+#pragma once
+
+#include <cairo.h>
+
+#include "platform/Geometry.h"
+
+namespace sipo::render {
+
+// The wallpaper of a screen of `size` points with a menu bar `barHeight`
+// high, at `scale` pixels per point; valid until the next call.
+cairo_surface_t* wallpaper(Size size, double barHeight, double scale, cairo_format_t format);
+
+}  // namespace sipo::render
