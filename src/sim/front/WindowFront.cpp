@@ -235,8 +235,13 @@ struct WindowFront::Impl {
             cairo_rectangle(cr, r.x, r.y, r.w, r.h);
         cairo_clip(cr);
         if (wholeWindow) {
+            // The margins around the picture only: the picture covers the rest.
+            cairo_rectangle(cr, 0, 0, surface->w, surface->h);
+            cairo_rectangle(cr, offsetX, offsetY, screen.width() * scale, screen.height() * scale);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
             cairo_set_source_rgb(cr, 0.12, 0.12, 0.13);
-            cairo_paint(cr);
+            cairo_fill(cr);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         }
         cairo_rectangle(cr, offsetX, offsetY, screen.width() * scale, screen.height() * scale);
         cairo_clip(cr);

@@ -95,9 +95,14 @@ struct Compositor::Impl {
         cairo_format_t format = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE
                                     ? cairo_image_surface_get_format(target)
                                     : CAIRO_FORMAT_ARGB32;
+        // At the screen's origin in the target, which need not be the
+        // target's own (the window front centres the picture in its window).
+        double x = 0, y = 0;
+        cairo_user_to_device(cr, &x, &y);
         cairo_save(cr);
         cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, wallpaper(screen.size, barHeight, scale, format), 0, 0);
+        cairo_set_source_surface(cr, wallpaper(screen.size, barHeight, scale, format),
+                                 std::round(x), std::round(y));
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_restore(cr);
