@@ -45,7 +45,7 @@ struct Screen {
     }
     // What changed since the last frame, drawn.
     void drawDamage() {
-        std::vector<Rect> damage = compositor.damage(options, true);
+        std::vector<Rect> damage = compositor.damage(options);
         draw(&damage);
     }
 

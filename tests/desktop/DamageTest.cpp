@@ -38,7 +38,7 @@ class DamageTest : public SipoTest {
     // does: clipped to the damage in whole pixels. Answers the damaged area
     // in square points.
     double repaint() {
-        std::vector<Rect> damage = incremental.damage(options, true);
+        std::vector<Rect> damage = incremental.damage(options);
         cairo_t* cr = cairo_create(kept);
         double area = 0;
         for (const Rect& r : damage) {

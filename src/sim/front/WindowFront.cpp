@@ -169,8 +169,6 @@ struct WindowFront::Impl {
     int surfaceWidth = 0, surfaceHeight = 0;
     // The window's pixels are lost (exposed, resized): draw all of it.
     bool wholeWindow = true;
-    // The desktop reported a change since the last frame.
-    bool desktopChanged = true;
     bool leftDown = false, rightDown = false;
     bool wasAnimating = false;
     bool frameLog = frameLogWanted();
@@ -217,8 +215,7 @@ struct WindowFront::Impl {
         offsetX = std::floor((surface->w - screen.width() * scale) / 2);
         offsetY = std::floor((surface->h - screen.height() * scale) / 2);
         render::CompositorOptions options{scale, false};
-        std::vector<SDL_Rect> rects = damagedPixels(compositor.damage(options, desktopChanged));
-        desktopChanged = false;
+        std::vector<SDL_Rect> rects = damagedPixels(compositor.damage(options));
         if (wholeWindow)
             rects = {SDL_Rect{0, 0, surface->w, surface->h}};
         if (rects.empty())
@@ -435,7 +432,7 @@ std::unique_ptr<WindowFront> WindowFront::open(Desktop& desktop, std::string& re
     auto impl = std::make_unique<Impl>(desktop, *sdl);
     impl->window = window;
     Impl* raw = impl.get();
-    desktop.onChange = [raw] { raw->dirty = raw->desktopChanged = true; };
+    desktop.onChange = [raw] { raw->dirty = true; };
     return std::unique_ptr<WindowFront>(new WindowFront(std::move(impl)));
 }
 

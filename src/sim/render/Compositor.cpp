@@ -425,6 +425,48 @@ struct Compositor::Impl {
                e.barItem.get() != desktop.simEvents().draggedItem();
     }
 
+    void drawWindow(cairo_t* cr, const WindowEntry& e, const RenderOptions& options) const {
+        switch (e.kind) {
+            case WindowEntry::Kind::menuBar:
+                break;
+            case WindowEntry::Kind::statusItem:
+                if (drawnInPlace(e))
+                    drawStatusItem(cr, *e.barItem, options);
+                break;
+            case WindowEntry::Kind::menu:
+                if (e.owner == sim::sipoPid)
+                    drawProgramMenu(cr, e);
+                else
+                    drawApplicationMenu(cr, e);
+                break;
+            case WindowEntry::Kind::application:
+                drawApplicationWindow(cr, e);
+                break;
+            case WindowEntry::Kind::program:
+                if (e.window)
+                    drawProgramWindow(cr, *e.window, options);
+                break;
+        }
+    }
+
+    // What the screen capture service sees: the windows the filter lets
+    // through, on the desktop or on nothing. The camera housing is no part
+    // of the picture, and no dragged item hangs at the pointer.
+    void drawCapture(cairo_t* cr, const CaptureOptions& o, double scale) {
+        screen = desktop.primaryScreen().frame;
+        barHeight = desktop.menuBar().height();
+        RenderOptions options{scale, desktop.appearance};
+        if (!o.windows)
+            drawWallpaper(cr, screen.size, barHeight);
+        auto windows = desktop.windowList().onScreen();
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            if (o.shows(*it))
+                drawWindow(cr, *it, options);
+        }
+        if (o.pointer)
+            drawPointer(cr);
+    }
+
     void draw(cairo_t* cr, const CompositorOptions& o) {
         screen = desktop.primaryScreen().frame;
         barHeight = desktop.menuBar().height();
@@ -438,30 +480,8 @@ struct Compositor::Impl {
         auto windows = desktop.windowList().onScreen();
         // Back to front.
         for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-            const WindowEntry& e = *it;
-            if (!CGRectIntersectsRect(boundsOf(e), clip))
-                continue;
-            switch (e.kind) {
-                case WindowEntry::Kind::menuBar:
-                    break;
-                case WindowEntry::Kind::statusItem:
-                    if (drawnInPlace(e))
-                        drawStatusItem(cr, *e.barItem, options);
-                    break;
-                case WindowEntry::Kind::menu:
-                    if (e.owner == sim::sipoPid)
-                        drawProgramMenu(cr, e);
-                    else
-                        drawApplicationMenu(cr, e);
-                    break;
-                case WindowEntry::Kind::application:
-                    drawApplicationWindow(cr, e);
-                    break;
-                case WindowEntry::Kind::program:
-                    if (e.window)
-                        drawProgramWindow(cr, *e.window, options);
-                    break;
-            }
+            if (CGRectIntersectsRect(boundsOf(*it), clip))
+                drawWindow(cr, *it, options);
         }
         if (const BarItem* dragged = desktop.simEvents().draggedItem(); dragged && dragged->frame)
             drawStatusItem(cr, *dragged, options);
@@ -474,9 +494,8 @@ struct Compositor::Impl {
     // --- Damage ---------------------------------------------------------------
 
     // Everything that would be drawn now, back to front, each with the digest
-    // of what its pixels depend on. `changed`: the desktop reported a change,
-    // which is all that tells of views whose drawing the digest cannot see.
-    std::vector<Drawn> displayList(bool changed, bool pointer) {
+    // of what its pixels depend on.
+    std::vector<Drawn> displayList(bool pointer) {
         std::vector<Drawn> list;
         auto windows = desktop.windowList().onScreen();
         Point mouse = toPicture(desktop.simEvents().mouseLocation());
@@ -488,14 +507,14 @@ struct Compositor::Impl {
                 continue;
             Digest d;
             d.add(int(e.kind)).add(depth).add(bounds).add(e.owner).add(e.name);
-            if (CGRectContainsPoint(bounds, mouse))
-                d.add(mouse.x).add(mouse.y);  // a menu's hovered row
+            if (e.kind == WindowEntry::Kind::menu && CGRectContainsPoint(bounds, mouse))
+                d.add(mouse.x).add(mouse.y);  // its hovered row
             if (e.kind == WindowEntry::Kind::statusItem)
                 addStatusItem(d, *e.barItem);
             if (e.kind == WindowEntry::Kind::menu && e.owner == sim::sipoPid)
                 d.add(static_cast<const void*>(desktop.menus().openMenu()));
             if (e.kind == WindowEntry::Kind::program && e.window)
-                addProgramWindow(d, *e.window, changed);
+                addProgramWindow(d, *e.window);
             list.push_back({bounds, d.value()});
         }
         if (const BarItem* dragged = desktop.simEvents().draggedItem(); dragged && dragged->frame) {
@@ -533,7 +552,7 @@ struct Compositor::Impl {
         }
     }
 
-    void addProgramWindow(Digest& d, const Window& w, bool changed) {
+    void addProgramWindow(Digest& d, const Window& w) {
         d.add(w.windowNumber()).add(w.isKeyWindow()).add(w.title).add(int(w.titleVisibility));
         d.add(std::uint64_t(w.styleMask())).add(w.opaque).add(w.hasShadow);
         d.add(w.titlebarAppearsTransparent);
@@ -542,14 +561,23 @@ struct Compositor::Impl {
         auto content = w.contentView();
         if (!content)
             return;
-        d.add(static_cast<const void*>(content.get())).add(content->displayGeneration());
+        addViews(d, *content);
         // An animation changes the picture without telling: its window is
         // drawn afresh every frame, and once more when it has come to rest.
         bool animating = isAnimating(*content);
-        if (animating || (changed && !fullyTracked(*content)) || animatedLastTime.count(&w))
+        if (animating || animatedLastTime.count(&w))
             d.add(++freshness);
         if (animating)
             animatedNow.insert(&w);
+    }
+
+    // As on the platform, a view that draws something else says so
+    // (`setNeedsDisplay`, which a hosting view calls whenever it renders);
+    // the digest sees that, and every view's place.
+    static void addViews(Digest& d, const PlatformView& v) {
+        d.add(static_cast<const void*>(&v)).add(v.frame()).add(v.displayGeneration());
+        for (const auto& sub : v.subviews())
+            addViews(d, *sub);
     }
 
     static bool isAnimating(const PlatformView& v) {
@@ -560,13 +588,13 @@ struct Compositor::Impl {
     }
 
     // What must be drawn again since the previous call, in picture points.
-    std::vector<Rect> damage(const CompositorOptions& o, bool changed) {
+    std::vector<Rect> damage(const CompositorOptions& o) {
         screen = desktop.primaryScreen().frame;
         barHeight = desktop.menuBar().height();
         Digest whole;
         whole.add(screen).add(barHeight).add(o.scale).add(int(desktop.appearance));
         animatedNow.clear();
-        std::vector<Drawn> list = displayList(changed, o.pointer);
+        std::vector<Drawn> list = displayList(o.pointer);
         animatedLastTime = std::move(animatedNow);
         animatedNow.clear();
         std::vector<Rect> rects;
@@ -622,6 +650,40 @@ Bitmap Compositor::render(double scale, bool pointer) {
     return b;
 }
 
+bool CaptureOptions::shows(const sim::WindowEntry& entry) const {
+    if (windows)
+        return std::find(windows->begin(), windows->end(), entry.number) != windows->end();
+    bool excluded = std::find(excludedOwners.begin(), excludedOwners.end(), entry.owner) !=
+                    excludedOwners.end();
+    return !excluded || std::find(exceptedWindows.begin(), exceptedWindows.end(), entry.number) !=
+                            exceptedWindows.end();
+}
+
+Bitmap Compositor::capture(const CaptureOptions& options) {
+    Bitmap b(std::max(options.width, 0), std::max(options.height, 0));
+    if (b.width == 0 || b.height == 0 || options.source.isEmpty())
+        return b;
+    cairo_surface_t* s = cairo_image_surface_create_for_data(b.pixels.data(), CAIRO_FORMAT_ARGB32,
+                                                             b.width, b.height, b.width * 4);
+    cairo_t* cr = cairo_create(s);
+    Rgba fill = options.background.value_or(Rgba{0, 0, 0, 1});
+    cairo_set_source_rgba(cr, fill.red, fill.green, fill.blue, fill.alpha);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    double sx = b.width / options.source.width(), sy = b.height / options.source.height();
+    cairo_scale(cr, sx, sy);
+    cairo_translate(cr, -options.source.minX(), -options.source.minY());
+    cairo_rectangle(cr, options.source.minX(), options.source.minY(), options.source.width(),
+                    options.source.height());
+    cairo_clip(cr);
+    impl_->drawCapture(cr, options, std::max(sx, sy));
+    cairo_destroy(cr);
+    cairo_surface_finish(s);
+    cairo_surface_destroy(s);
+    return b;
+}
+
 bool Compositor::writePng(const std::string& path, std::string& reason) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -635,8 +697,8 @@ bool Compositor::writePng(const std::string& path, std::string& reason) {
     return written;
 }
 
-std::vector<Rect> Compositor::damage(const CompositorOptions& options, bool changed) {
-    return impl_->damage(options, changed);
+std::vector<Rect> Compositor::damage(const CompositorOptions& options) {
+    return impl_->damage(options);
 }
 
 bool Compositor::isAnimating() const {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/ui/HostingView.h"
-
 namespace sipo::render {
 
 std::vector<Rect> damageBetween(const std::vector<Drawn>& before, const std::vector<Drawn>& now) {
@@ -20,13 +18,6 @@ std::vector<Rect> damageBetween(const std::vector<Drawn>& before, const std::vec
     missingFrom(before, now);
     missingFrom(now, before);
     return rects;
-}
-
-bool fullyTracked(const PlatformView& view) {
-    if (!dynamic_cast<const ui::HostingView*>(&view) && !dynamic_cast<const ImageView*>(&view))
-        return false;
-    return std::all_of(view.subviews().begin(), view.subviews().end(),
-                       [](const auto& s) { return fullyTracked(*s); });
 }
 
 }  // namespace sipo::render

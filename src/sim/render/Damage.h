@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/Geometry.h"
-#include "platform/View.h"
 
 namespace sipo::render {
 
@@ -46,10 +45,5 @@ class Digest {
 
 // The rectangles to draw again between two frames' things, each once.
 std::vector<Rect> damageBetween(const std::vector<Drawn>& before, const std::vector<Drawn>& now);
-
-// Whether a view's pixels follow from what a digest sees: hosting views
-// say when they render again, image views show their image; any other view
-// may draw anything.
-bool fullyTracked(const PlatformView& view);
 
 }  // namespace sipo::render

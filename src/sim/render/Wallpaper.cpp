@@ -141,4 +141,8 @@ cairo_surface_t* wallpaper(Size size, double barHeight, double scale, cairo_form
     });
 }
 
+void drawWallpaper(cairo_t* cr, Size size, double barHeight) {
+    drawBackground(cr, size, barHeight);
+}
+
 }  // namespace sipo::render
