@@ -34,6 +34,7 @@ inline sim::DesktopOptions notch() {
 
 struct ProgramDesktop {
     explicit ProgramDesktop(bool welcomed = true) {
+        desktop.setTextMetrics(render::PangoTextMetrics::shared());
         sim::addSampleApps(desktop);
         if (welcomed)
             desktop.userDefaults().setObject(true, Settings::welcomedKey);
@@ -65,7 +66,6 @@ struct ProgramDesktop {
         return {panel.minX() + node->visualFrame.midX(), panel.maxY() - node->visualFrame.midY()};
     }
 
-    std::unique_ptr<ui::TextMetricsInstallation> metrics = render::PangoTextMetrics::install();
     sim::Desktop desktop{notch()};
     PlatformInstallation installed{desktop};
 };

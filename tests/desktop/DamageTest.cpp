@@ -24,6 +24,7 @@ constexpr double scale = 2;
 class DamageTest : public SipoTest {
   protected:
     void SetUp() override {
+        desktop().setTextMetrics(render::PangoTextMetrics::shared());
         sim::addSampleApps(desktop());
         startWelcomed();
         advance(1500ms);
@@ -80,7 +81,6 @@ class DamageTest : public SipoTest {
 
     Point toggle() { return middleOf(bar().toggle); }
 
-    std::unique_ptr<ui::TextMetricsInstallation> metrics = render::PangoTextMetrics::install();
     render::CompositorOptions options{scale, false};
     render::Compositor incremental{desktop()};
     cairo_surface_t* kept = nullptr;

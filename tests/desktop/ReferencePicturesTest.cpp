@@ -45,6 +45,7 @@ const Case cases[] = {
     {"tour", "share/tour.jsonl", false},
     {"readme", "docs/images/make.jsonl", false},
     {"readme-drawer", "docs/images/drawer.jsonl", false},
+    {"readme-settings", "docs/images/settings.jsonl", false},
     {"fold", "examples/fold.jsonl", true},
     {"drawer", "examples/drawer.jsonl", true},
 };

@@ -1,8 +1,8 @@
 // The renderer of the simulated desktop: scenes, views and images drawn
 // with Cairo, text with Pango.
 //
-//   render::PangoTextMetrics::install();          // layout measures with Inter
-//   cairo_t* cr = ...;                            // user space in points
+//   desktop.setTextMetrics(render::PangoTextMetrics::shared());  // layout measures with Inter
+//   cairo_t* cr = ...;                                           // user space in points
 //   render::drawScene(cr, host->scene(), {.scale = 2});
 //   render::renderToPng(host->scene(), {404, 104}, 2, "card.png");
 //

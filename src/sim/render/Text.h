@@ -2,7 +2,7 @@
 // layouts of the texts it draws, and the metrics the view layer measures
 // with.
 //
-//   auto metrics = render::PangoTextMetrics::install();   // layout measures with Inter
+//   desktop.setTextMetrics(render::PangoTextMetrics::shared());  // layout measures with Inter
 //   render::drawText(cr, "Fertig", style, {20, 8}, ink);    // one line, top left at (20, 8)
 //   render::drawSymbol(cr, "wifi", FontWeight::regular, box, ink);
 //
@@ -34,8 +34,8 @@ class PangoTextMetrics : public ui::TextMetrics {
     ui::TextMeasurement measure(const std::vector<ui::TextRun>& runs, const ui::TextStyle& style,
                                 std::optional<double> width) override;
     Size symbolSize(const std::string& name, double pointSize, FontWeight weight) override;
-    // Installs a shared instance for as long as the handle lives.
-    static std::unique_ptr<ui::TextMetricsInstallation> install();
+    // The one instance of the process, for `Desktop::setTextMetrics`.
+    static std::shared_ptr<PangoTextMetrics> shared();
 };
 
 // A symbol of the table centred in `rect` (y down), as large as its smaller
