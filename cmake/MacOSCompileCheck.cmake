@@ -1,0 +1,30 @@
+# The native adapter compile-checked where there is no Mac: every file of
+# src/macos compiled to an object file by this machine's clang as
+# Objective-C++ with ARC and the macOS runtime, against the declarations of
+# the Apple interfaces in src/macos/sdk and the boundary's headers in src.
+# One test per file, so that they run in parallel and a failure names its
+# file. Warnings are errors: a service interface the adapter does not follow
+# (a changed signature meets `override`, a new operation leaves the service
+# abstract) fails the suite.
+
+find_program(SIPO_OBJCXX_COMPILER NAMES clang++-14 clang++ DOC "clang for the macOS compile check")
+
+file(GLOB MACOS_CHECKED_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/macos/*.mm)
+set(MACOS_CHECK_DIR ${CMAKE_BINARY_DIR}/macos-check)
+file(MAKE_DIRECTORY ${MACOS_CHECK_DIR})
+
+foreach(source ${MACOS_CHECKED_SOURCES})
+  get_filename_component(name ${source} NAME_WE)
+  if(NOT SIPO_OBJCXX_COMPILER)
+    add_test(NAME macos_compile.${name}
+             COMMAND ${CMAKE_COMMAND} -E echo "clang fehlt: scripts/setup installiert es")
+    set_tests_properties(macos_compile.${name} PROPERTIES WILL_FAIL TRUE)
+    continue()
+  endif()
+  add_test(NAME macos_compile.${name}
+           COMMAND ${SIPO_OBJCXX_COMPILER} -x objective-c++ -std=c++20
+                   -fobjc-arc -fobjc-runtime=macosx-15.0 -fblocks
+                   -Wall -Wextra -Werror
+                   -I${CMAKE_SOURCE_DIR}/src/macos/sdk -I${CMAKE_SOURCE_DIR}/src
+                   -c ${source} -o ${MACOS_CHECK_DIR}/${name}.o)
+endforeach()
