@@ -3,9 +3,8 @@
 // and images. Objective-C++ only; the boundary's headers never see it.
 //
 // Geometry converts field by field and keeps the coordinate space: an
-// AppKit rectangle (y up) stays y up, a window-server one (y down) y down.
-// The spaces are turned into each other only where an operation's meaning
-// asks for it (`flippedToWindowServer`).
+// AppKit rectangle (y up) stays y up, a window-server one (y down) y down,
+// as the boundary keeps them (ScreenCoordinates.h turns one into the other).
 //
 // Ownership follows the system's naming rule: a function named with Create
 // or Copy hands out a reference the caller releases; everything else here
@@ -63,12 +62,6 @@ inline Size fromCG(CGSize s) {
 }
 inline Rect fromCG(CGRect r) {
     return Rect(fromCG(r.origin), fromCG(r.size));
-}
-
-// An AppKit rectangle (y up from the primary screen's bottom) in the window
-// server's space (y down from its top), and back: the same reflection.
-inline Rect flippedToWindowServer(const Rect& r, double primaryScreenHeight) {
-    return Rect(r.minX(), primaryScreenHeight - r.maxY(), r.width(), r.height());
 }
 
 Screen screenFromNS(NSScreen* screen);

@@ -46,6 +46,11 @@ class MacGraphicsContext : public GraphicsContext {
 // already flipped to y down. Its colours are resolved in the host's
 // appearance already.
 void drawScene(CGContextRef context, const ui::Scene& scene);
+// Text runs in a style as Core Text lays them out (the system font, bold
+// runs, tracking, alignment), in one colour; the caller releases it.
+CFAttributedStringRef CreateAttributedText(const std::vector<ui::TextRun>& runs,
+                                           const ui::TextStyle& style,
+                                           Rgba textColor) CF_RETURNS_RETAINED;
 // A platform view and its subviews, bounds at the origin, into a y-up context.
 void drawPlatformView(CGContextRef context, PlatformView& view, Appearance appearance);
 // A material node of a scene: where the bridge places an effect view.

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "platform/Platform.h"
+#include "platform/ui/TextMetrics.h"
 
 namespace sipo {
 
@@ -37,6 +38,8 @@ std::unique_ptr<UserDefaults> makeMacUserDefaults(NotificationCenter& center);
 std::unique_ptr<LoginItems> makeMacLoginItems();
 std::unique_ptr<Sound> makeMacSound();
 std::unique_ptr<SymbolImages> makeMacSymbolImages();
+// Layout's measure of text and symbols, from the fonts the scenes are drawn with.
+std::shared_ptr<ui::TextMetrics> makeMacTextMetrics();
 
 class MacPlatform : public Platform {
   public:

@@ -5,9 +5,9 @@
 // and puts its content view in a bridge (Drawing.h) that draws it and hands
 // it the pointer.
 //
-// Hosting views in a window's content are told when the window comes on
-// screen and leaves it, as AppKit tells a view it moved to a window, so that
-// their tasks run exactly while they are shown.
+// The boundary's window is told when it comes on screen and when it leaves
+// it (ordered out, or detached while shown), so that its content's tasks run
+// exactly while it is shown.
 //
 // Windows are made at once, not deferred: the logic compares their numbers
 // with the window list from the moment they exist.
@@ -18,7 +18,6 @@
 #include "macos/Conversions.h"
 #include "macos/Drawing.h"
 #include "macos/MacPlatform.h"
-#include "platform/ui/HostingView.h"
 
 #include <map>
 
@@ -49,17 +48,6 @@ namespace sipo {
 
 namespace {
 
-void tellHosts(PlatformView& view, bool onScreen) {
-    if (auto* host = dynamic_cast<ui::HostingView*>(&view)) {
-        if (onScreen && !host->isOnScreen())
-            host->onAppear();
-        if (!onScreen && host->isOnScreen())
-            host->onDisappear();
-    }
-    for (const auto& subview : view.subviews())
-        tellHosts(*subview, onScreen);
-}
-
 class MacWindows : public Windows {
   public:
     int attach(Window& window) override {
@@ -83,27 +71,33 @@ class MacWindows : public Windows {
         auto found = shown_.find(&window);
         if (found == shown_.end())
             return;
-        [found->second.window orderOut:nil];
-        found->second.window.delegate = nil;
+        NSWindow* system = found->second.window;
+        bool wasVisible = system.visible;
+        [system orderOut:nil];
+        system.delegate = nil;
         shown_.erase(found);
+        if (wasVisible)
+            window.windowDidOrderOut();
     }
 
     void orderFront(Window& window) override {
         NSWindow* system = sync(window);
         if (!system)
             return;
+        bool cameIn = !system.visible;
         [system orderFrontRegardless];
-        if (auto content = window.contentView())
-            tellHosts(*content, true);
+        if (cameIn)
+            window.windowDidOrderIn();
     }
 
     void orderOut(Window& window) override {
         NSWindow* system = systemWindow(window);
         if (!system)
             return;
+        bool wentOut = system.visible;
         [system orderOut:nil];
-        if (auto content = window.contentView())
-            tellHosts(*content, false);
+        if (wentOut)
+            window.windowDidOrderOut();
     }
 
     void makeKey(Window& window) override { [sync(window) makeKeyWindow]; }

@@ -128,33 +128,6 @@ CTTextAlignment textAlignment(ui::TextAlignment alignment) {
     }
 }
 
-CFAttributedStringRef createText(const SceneNode& n) CF_RETURNS_RETAINED {
-    CFMutableAttributedStringRef text = CFAttributedStringCreateMutable(kCFAllocatorDefault, 0);
-    CGColorRef color = createColor(n.textColor);
-    CTTextAlignment alignment = textAlignment(n.textStyle.alignment);
-    CTParagraphStyleSetting setting{kCTParagraphStyleSpecifierAlignment, sizeof(alignment),
-                                    &alignment};
-    CTParagraphStyleRef paragraph = CTParagraphStyleCreate(&setting, 1);
-    for (const ui::TextRun& run : n.runs) {
-        NSString* string = toNS(run.text);
-        NSDictionary* attributes = @{
-            (__bridge NSString*)kCTFontAttributeName : systemFont(n.textStyle.font, run.bold),
-            (__bridge NSString*)kCTForegroundColorAttributeName : (__bridge id)color,
-            (__bridge NSString*)kCTKernAttributeName : @(n.textStyle.tracking),
-            (__bridge NSString*)kCTParagraphStyleAttributeName : (__bridge id)paragraph,
-        };
-        CFAttributedStringRef part =
-            CFAttributedStringCreate(kCFAllocatorDefault, (__bridge CFStringRef)string,
-                                     (__bridge CFDictionaryRef)attributes);
-        CFAttributedStringReplaceAttributedString(
-            text, CFRangeMake(CFAttributedStringGetLength(text), 0), part);
-        CFRelease(part);
-    }
-    CFRelease(paragraph);
-    CGColorRelease(color);
-    return text;
-}
-
 // Draws `image` into `rect` (y down) of a y-down context, turning it round.
 void drawCGImage(CGContextRef context, CGImageRef image, Rect rect) {
     CGContextSaveGState(context);
@@ -315,7 +288,7 @@ class SceneWalker {
     static void drawText(CGContextRef context, const SceneNode& n) {
         if (n.runs.empty())
             return;
-        CFAttributedStringRef text = createText(n);
+        CFAttributedStringRef text = CreateAttributedText(n.runs, n.textStyle, n.textColor);
         CGContextSaveGState(context);
         CGContextTranslateCTM(context, n.frame.minX(), n.frame.maxY());
         CGContextScaleCTM(context, 1, -1);
@@ -455,6 +428,34 @@ class SceneWalker {
 };
 
 }  // namespace
+
+CFAttributedStringRef CreateAttributedText(const std::vector<ui::TextRun>& runs,
+                                           const ui::TextStyle& style, Rgba textColor) {
+    CFMutableAttributedStringRef text = CFAttributedStringCreateMutable(kCFAllocatorDefault, 0);
+    CGColorRef color = createColor(textColor);
+    CTTextAlignment alignment = textAlignment(style.alignment);
+    CTParagraphStyleSetting setting{kCTParagraphStyleSpecifierAlignment, sizeof(alignment),
+                                    &alignment};
+    CTParagraphStyleRef paragraph = CTParagraphStyleCreate(&setting, 1);
+    for (const ui::TextRun& run : runs) {
+        NSString* string = toNS(run.text);
+        NSDictionary* attributes = @{
+            (__bridge NSString*)kCTFontAttributeName : systemFont(style.font, run.bold),
+            (__bridge NSString*)kCTForegroundColorAttributeName : (__bridge id)color,
+            (__bridge NSString*)kCTKernAttributeName : @(style.tracking),
+            (__bridge NSString*)kCTParagraphStyleAttributeName : (__bridge id)paragraph,
+        };
+        CFAttributedStringRef part =
+            CFAttributedStringCreate(kCFAllocatorDefault, (__bridge CFStringRef)string,
+                                     (__bridge CFDictionaryRef)attributes);
+        CFAttributedStringReplaceAttributedString(
+            text, CFRangeMake(CFAttributedStringGetLength(text), 0), part);
+        CFRelease(part);
+    }
+    CFRelease(paragraph);
+    CGColorRelease(color);
+    return text;
+}
 
 void drawScene(CGContextRef context, const ui::Scene& scene) {
     SceneWalker(scene).draw(context);
