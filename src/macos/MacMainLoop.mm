@@ -131,11 +131,10 @@ class MacLoopImplementation : public MainLoopImplementation {
         });
     }
 
+    // Running re-arms the timers: the loop tells of every entry it takes.
     void runDue() {
-        if (!loop_)
-            return;
-        loop_->runUntilIdle();
-        pendingWorkChanged(*loop_);
+        if (loop_)
+            loop_->runUntilIdle();
     }
 
     ContinuousClock clock_;

@@ -122,6 +122,7 @@ bool MainLoop::runOne(TimePoint t) {
         TimePoint due = it->first.first;
         keys_.erase(it->first.second);
         queue_.erase(it);
+        implementation_->pendingWorkChanged(*this);
         implementation_->setNow(due);
         switch (entry.kind) {
             case Entry::Kind::block:

@@ -43,7 +43,8 @@ class MainLoopImplementation {
     virtual void runNested(MainLoop& loop, RunLoopMode mode, const std::function<bool()>& done) = 0;
     // The loop was stopped: a waiting implementation wakes up.
     virtual void stop() {}
-    // Something was scheduled or cancelled: the next deadline may have moved.
+    // Something was scheduled, cancelled or taken to run: the next deadline
+    // may have moved.
     virtual void pendingWorkChanged(MainLoop& loop) { (void)loop; }
     // Where input comes from when the platform has no event queue of its own.
     virtual void setInputSource(InputSource* source) { (void)source; }
