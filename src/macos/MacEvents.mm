@@ -16,10 +16,24 @@ Event eventFromNS(NSEvent* event) {
     // is the pointer's, in global coordinates.
     value.locationInWindow =
         event.window ? fromCG(event.locationInWindow) : fromCG([NSEvent mouseLocation]);
-    bool isMouse = event.type != NSEventTypeKeyDown && event.type != NSEventTypeKeyUp &&
-                   event.type != NSEventTypeFlagsChanged;
-    value.clickCount = isMouse ? int(event.clickCount) : 0;
-    value.keyCode = isMouse ? 0 : event.keyCode;
+    // AppKit raises for a click count asked of anything but a press or a
+    // release, and for a key code asked of anything but a key.
+    switch (event.type) {
+        case NSEventTypeLeftMouseDown:
+        case NSEventTypeLeftMouseUp:
+        case NSEventTypeRightMouseDown:
+        case NSEventTypeRightMouseUp:
+            value.clickCount = int(event.clickCount);
+            break;
+        case NSEventTypeKeyDown:
+        case NSEventTypeKeyUp:
+        case NSEventTypeFlagsChanged:
+            value.clickCount = 0;
+            value.keyCode = event.keyCode;
+            break;
+        default:
+            break;
+    }
     return value;
 }
 

@@ -141,7 +141,10 @@ void drawNSImage(CGContextRef context, NSImage* _Nullable image, Rect rect,
                  std::optional<Rgba> tint) {
     if (!image || rect.isEmpty())
         return;
-    NSRect proposed = toCG(Rect(0, 0, rect.width() * 2, rect.height() * 2));
+    // As many pixels as the rectangle covers on the device (a Retina screen
+    // has two per point).
+    CGSize pixels = CGContextConvertSizeToDeviceSpace(context, toCG(rect.size));
+    NSRect proposed = CGRectMake(0, 0, std::abs(pixels.width), std::abs(pixels.height));
     CGImageRef cgImage = [image CGImageForProposedRect:&proposed context:nil hints:nil];
     if (!cgImage)
         return;

@@ -220,6 +220,7 @@ void CGContextDrawImage(CGContextRef _Nullable c, CGRect rect, CGImageRef _Nulla
 void CGContextDrawLinearGradient(CGContextRef _Nullable c, CGGradientRef _Nullable gradient,
                                  CGPoint startPoint, CGPoint endPoint,
                                  CGGradientDrawingOptions options);
+CGSize CGContextConvertSizeToDeviceSpace(CGContextRef _Nullable c, CGSize size);
 void CGContextSetTextMatrix(CGContextRef _Nullable c, CGAffineTransform t);
 void CGContextSetTextPosition(CGContextRef _Nullable c, CGFloat x, CGFloat y);
 
