@@ -159,6 +159,8 @@ class MacWindows : public Windows {
         if (content && (!shown.content || shown.content.platformView != content.get())) {
             shown.content = [[SipoViewBridge alloc] initWithView:content];
             system.contentView = shown.content;
+            // Keys (Return for the default button) go to the content.
+            [system makeFirstResponder:shown.content];
         }
         [shown.content refreshIfChanged];
         return system;

@@ -393,6 +393,7 @@ typedef NSInteger NSWindowLevel NS_TYPED_EXTENSIBLE_ENUM;
 @property NSWindowTitleVisibility titleVisibility;
 @property BOOL titlebarAppearsTransparent;
 @property(getter=isMovableByWindowBackground) BOOL movableByWindowBackground;
+- (BOOL)makeFirstResponder:(nullable NSResponder*)responder;
 - (void)orderFrontRegardless;
 - (void)orderOut:(nullable id)sender;
 - (void)makeKeyWindow;
