@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "app/AppDelegate.h"
+#include "drawer/DrawerView.h"
 #include "items/Items.h"
 #include "platform/Platform.h"
 #include "platform/ui/HostingView.h"
@@ -62,6 +63,37 @@ json markOf(const std::shared_ptr<StatusItem>& item, const char* mark) {
     return mark ? json(mark) : json("image");
 }
 
+// A picture's size in pixels; an image without a bitmap has its size in points.
+json pixelSize(const ImageRef& image) {
+    if (!image)
+        return nullptr;
+    if (const auto& bitmap = image->bitmap())
+        return {bitmap->width, bitmap->height};
+    return {image->size().width, image->size().height};
+}
+
+json coverPictureSize(const CoverPanel& panel) {
+    auto* view = dynamic_cast<const CoverView*>(panel.contentView().get());
+    return view ? pixelSize(view->image) : json(nullptr);
+}
+
+// What each of the drawer's buttons shows.
+json looksOf(const DrawerModel& model) {
+    static const std::map<ItemButton::Look, const char*> names{
+        {ItemButton::Look::picture, "picture"},
+        {ItemButton::Look::symbol, "symbol"},
+        {ItemButton::Look::title, "title"},
+        {ItemButton::Look::icon, "icon"}};
+    json looks = json::object();
+    const auto& images = model.images.peek();
+    for (const MenuItem& item : model.items.peek()) {
+        auto image = images.find(item.id);
+        ItemButton button{item, image == images.end() ? nullptr : image->second, false, {}};
+        looks[item.id] = names.at(button.look());
+    }
+    return looks;
+}
+
 json describeProgram() {
     auto delegate = programDelegate();
     if (!delegate || !delegate->bar)
@@ -92,13 +124,18 @@ json describeProgram() {
             {"shown", drawer.model->shown.peek()},
             {"frame", sim::jsonFromRect(desktop.toWindowServer(drawer.panel()->frame()))},
             {"items", ids},
-            {"hovered", hovered ? json(*hovered) : json(nullptr)}};
+            {"hovered", hovered ? json(*hovered) : json(nullptr)},
+            {"looks", looksOf(*drawer.model)}};
     }
     d["cover"] = nullptr;
     if (auto& panel = bar.cover->panel) {
         d["cover"] = {{"up", panel->isVisible()},
-                      {"frame", sim::jsonFromRect(desktop.toWindowServer(panel->frame()))}};
+                      {"frame", sim::jsonFromRect(desktop.toWindowServer(panel->frame()))},
+                      {"size", coverPictureSize(*panel)}};
     }
+    d["images"] = json::object();
+    for (const auto& [id, image] : Items::images())
+        d["images"][id] = {{"template", image->isTemplate()}, {"size", pixelSize(image)}};
     return d;
 }
 

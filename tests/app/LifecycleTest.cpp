@@ -41,7 +41,7 @@ TEST_F(LifecycleTest, PositionsTheUserMadeAreLeftAlone) {
 TEST_F(LifecycleTest, ALaterStartFoldsAfterTheShortPause) {
     startWelcomed();
     EXPECT_FALSE(delegate().window);
-    advance(1.199);
+    advance(laterStartFold - std::chrono::milliseconds{1});
     EXPECT_EQ(bar().state, State::expanded);
     advance(0.001);
     runUntilIdle();

@@ -75,7 +75,7 @@ TEST(Script, ALaterStartFoldsAndTheMenuEndsTheProgram) {
         R"({"do":"defaults","write":{"sipo.welcomed":true,"sipo.delay":5,"sipo.drawer":false}}
 {"do":"dump"}
 {"do":"start"}
-{"do":"wait","s":1.199}
+{"do":"wait","s":1.239}
 {"do":"dump"}
 {"do":"wait","s":0.001}
 {"do":"dump"}

@@ -11,6 +11,7 @@
 #include "sim/SimAccessibility.h"
 #include "sim/SimApplication.h"
 #include "sim/SimEvents.h"
+#include "sim/SimScreenCapture.h"
 #include "sim/SimUserDefaults.h"
 #include "sim/SimWindowServer.h"
 #include "sim/SimWorkspace.h"
@@ -300,6 +301,59 @@ ScriptProblem quit(ScriptRunner& runner, const json& f) {
     return std::nullopt;
 }
 
+ScriptProblem checkItem(const json& f) {
+    const json& set = f["set"];
+    for (auto& [key, value] : set.items()) {
+        if (key == "width") {
+            if (!value.is_number() || value.get<double>() < 0)
+                return "\"width\" in \"set\" must be a number of at least 0";
+        } else if (key == "title" || key == "symbol") {
+            if (!value.is_string())
+                return "\"" + key + "\" in \"set\" must be a text";
+        } else if (key == "colored") {
+            if (!value.is_boolean())
+                return "\"colored\" in \"set\" must be true or false";
+        } else {
+            return "\"set\" has no field \"" + key +
+                   "\"; it takes \"width\", \"title\", \"symbol\", \"colored\"";
+        }
+    }
+    return std::nullopt;
+}
+
+ScriptProblem item(ScriptRunner& runner, const json& f) {
+    const json& set = f["set"];
+    SimWorkspace::ItemChange change;
+    if (set.contains("width"))
+        change.width = set["width"].get<double>();
+    if (set.contains("title"))
+        change.title = set["title"].get<std::string>();
+    if (set.contains("symbol"))
+        change.symbol = set["symbol"].get<std::string>();
+    if (set.contains("colored"))
+        change.colored = set["colored"].get<bool>();
+    if (!runner.desktop().simWorkspace().changeItem(text(f, "id"), change))
+        return "no running application has the item \"" + text(f, "id") + "\"";
+    return std::nullopt;
+}
+
+ScriptProblem checkCapture(const json& f) {
+    if (!f.contains("cost") && !f.contains("fail"))
+        return "\"capture\" needs \"cost\" or \"fail\"";
+    if (f.contains("cost") && !(f["cost"].get<double>() >= 0 && f["cost"].get<double>() <= 3600))
+        return "\"cost\" must be between 0 and 3600 seconds";
+    return std::nullopt;
+}
+
+ScriptProblem capture(ScriptRunner& runner, const json& f) {
+    SimScreenCapture& service = runner.desktop().simScreenCapture();
+    if (f.contains("cost"))
+        service.cost = fromSeconds(f["cost"].get<double>());
+    if (f.contains("fail"))
+        service.failing = f["fail"].get<bool>();
+    return std::nullopt;
+}
+
 ScriptProblem checkWindow(const json& f) {
     if (!f["layer"].is_number_integer())
         return "\"layer\" must be an integer";
@@ -404,6 +458,16 @@ const std::vector<ScriptCommandEntry>& scriptCommands() {
          checkWindow,
          window},
         {"closeWindow", {{"id", Type::text, true}}, When::anytime, {}, closeWindow},
+        {"item",
+         {{"id", Type::text, true}, {"set", Type::object, true}},
+         When::anytime,
+         checkItem,
+         item},
+        {"capture",
+         {{"cost", Type::number}, {"fail", Type::boolean}},
+         When::anytime,
+         checkCapture,
+         capture},
     };
     return table;
 }

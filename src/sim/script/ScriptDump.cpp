@@ -10,6 +10,7 @@
 #include "sim/SimAccessibility.h"
 #include "sim/SimApplication.h"
 #include "sim/SimEvents.h"
+#include "sim/SimScreenCapture.h"
 #include "sim/SimStatusBar.h"
 #include "sim/SimUserDefaults.h"
 #include "sim/SimWindowServer.h"
@@ -39,7 +40,7 @@ void time(ScriptRunner& runner, json& d) {
 
 void program(ScriptRunner& runner, json& d) {
     json program = describeProgram(runner);
-    for (const char* key : {"state", "peek", "timers", "drawer", "cover", "chevron"})
+    for (const char* key : {"state", "peek", "timers", "drawer", "cover", "chevron", "images"})
         d[key] = program.contains(key) ? program[key] : json(nullptr);
 }
 
@@ -165,6 +166,10 @@ void posted(ScriptRunner& runner, json& d) {
     d["posted"] = posted;
 }
 
+void captures(ScriptRunner& runner, json& d) {
+    d["captures"] = runner.desktop().simScreenCapture().screenshots;
+}
+
 void pointerAndEnd(ScriptRunner& runner, json& d) {
     Desktop& desktop = runner.desktop();
     Point p = desktop.toWindowServer(desktop.simEvents().mouseLocation());
@@ -181,8 +186,8 @@ void pointerAndEnd(ScriptRunner& runner, json& d) {
 // object, so the order here is not the order printed.
 const std::vector<DumpGroup>& dumpGroups() {
     static const std::vector<DumpGroup> groups{
-        time,    program, statusItems, settingsWindow, menu,
-        menuBar, windows, records,     posted,         pointerAndEnd,
+        time,    program, statusItems, settingsWindow, menu,          menuBar,
+        windows, records, posted,      captures,       pointerAndEnd,
     };
     return groups;
 }
