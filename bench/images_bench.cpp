@@ -71,12 +71,12 @@ void PlainCopy(benchmark::State& state) {
 // A later start on the notch screen with 30 items of 15 applications, the
 // bar unfolded so that as many as fit stand on screen.
 struct Crowd {
-    std::unique_ptr<ui::TextMetricsInstallation> metrics = render::PangoTextMetrics::install();
     sim::Desktop desktop{
         sim::DesktopOptions{.preset = "notch", .virtualClock = true, .defaultsFile = std::nullopt}};
     PlatformInstallation installed{desktop};
 
     Crowd() {
+        desktop.setTextMetrics(render::PangoTextMetrics::shared());
         static const char* symbols[] = {"wifi", "heart.fill", "bolt.fill", "leaf.fill",
                                         "bell.fill"};
         for (int a = 0; a < 15; ++a) {

@@ -13,8 +13,10 @@
 #include "sim/SimEvents.h"
 #include "sim/SimStatusBar.h"
 #include "sim/SimWorkspace.h"
+#include "sim/ToolTips.h"
 #include "sim/WindowChrome.h"
 #include "sim/render/Renderer.h"
+#include "sim/render/ToolTipDrawing.h"
 
 namespace sipo::render {
 
@@ -395,6 +397,7 @@ struct Compositor::Impl {
         std::string key;
         bool enabled = true;
         bool separator = false;
+        bool checked = false;
     };
 
     void drawMenu(cairo_t* cr, Rect frame, const std::vector<Row>& rows,
@@ -422,6 +425,9 @@ struct Compositor::Impl {
             Rgba ink = selected ? Rgba{1, 1, 1, 1} : row.enabled ? menuInk : disabledInk;
             auto style = textStyle(13);
             Size s = measureText(row.title, style);
+            if (row.checked)
+                drawSymbol(cr, "checkmark", FontWeight::semibold,
+                           Rect(frame.minX() + 7, y + 5, 12, h - 10), ink);
             drawText(cr, row.title, style,
                      Point{frame.minX() + 20, std::round(y + (h - s.height) / 2)}, ink);
             if (!row.key.empty()) {
@@ -441,9 +447,9 @@ struct Compositor::Impl {
             return;
         std::vector<Row> rows;
         for (const auto& item : menu->items) {
-            rows.push_back(item.isSeparator
-                               ? Row{{}, {}, true, true}
-                               : Row{item.title, keyEquivalentText(item), item.enabled, false});
+            rows.push_back(item.isSeparator ? Row{{}, {}, true, true}
+                                            : Row{item.title, keyEquivalentText(item), item.enabled,
+                                                  false, item.on});
         }
         drawMenu(cr, toPicture(e.frame), rows,
                  desktop.menus().entryAt(desktop.simEvents().mouseLocation()));
@@ -646,6 +652,9 @@ struct Compositor::Impl {
         if (const BarItem* dragged = desktop.simEvents().draggedItem(); dragged && dragged->frame)
             drawStatusItem(cr, *dragged, options);
         // Nothing draws over the camera: the housing is not part of the screen.
+        if (auto tag = sim::ToolTips::shown(desktop))
+            drawToolTip(cr, tag->text, toPicture(tag->at),
+                        Rect(0, 0, screen.width(), screen.height()));
         drawHousing(cr);
         if (o.pointer)
             drawPointer(cr);

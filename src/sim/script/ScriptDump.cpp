@@ -12,6 +12,7 @@
 #include "sim/SimEvents.h"
 #include "sim/SimScreenCapture.h"
 #include "sim/SimStatusBar.h"
+#include "sim/SimSystem.h"
 #include "sim/SimUserDefaults.h"
 #include "sim/SimWindowServer.h"
 #include "sim/SimWorkspace.h"
@@ -76,9 +77,36 @@ void settingsWindow(ScriptRunner& runner, json& d) {
             continue;
         settings = {{"visible", entry->isVisible()},
                     {"key", entry->isKeyWindow()},
-                    {"title", entry->title}};
+                    {"title", entry->title},
+                    {"frame", jsonFromRect(runner.desktop().toWindowServer(entry->frame()))}};
     }
     d["settingsWindow"] = settings;
+}
+
+void settingsContent(ScriptRunner& runner, json& d) {
+    json program = describeProgram(runner);
+    for (const char* key : {"settingsView", "hero"})
+        d[key] = program.contains(key) ? program[key] : json(nullptr);
+}
+
+const char* loginStatusName(SMAppServiceStatus status) {
+    switch (status) {
+        case SMAppServiceStatus::notRegistered:
+            return "notRegistered";
+        case SMAppServiceStatus::enabled:
+            return "enabled";
+        case SMAppServiceStatus::requiresApproval:
+            return "requiresApproval";
+        case SMAppServiceStatus::notFound:
+            return "notFound";
+    }
+    return "notFound";
+}
+
+void systemServices(ScriptRunner& runner, json& d) {
+    Desktop& desktop = runner.desktop();
+    d["login"] = loginStatusName(desktop.simLoginItems().status());
+    d["prompts"] = desktop.prompts().shown();
 }
 
 void menu(ScriptRunner& runner, json& d) {
@@ -186,8 +214,8 @@ void pointerAndEnd(ScriptRunner& runner, json& d) {
 // object, so the order here is not the order printed.
 const std::vector<DumpGroup>& dumpGroups() {
     static const std::vector<DumpGroup> groups{
-        time,    program, statusItems, settingsWindow, menu,          menuBar,
-        windows, records, posted,      captures,       pointerAndEnd,
+        time,    program, statusItems,    settingsWindow, settingsContent, menu,          menuBar,
+        windows, records, systemServices, captures,       posted,          pointerAndEnd,
     };
     return groups;
 }
