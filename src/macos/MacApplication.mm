@@ -1,6 +1,7 @@
 // The application object (NSApplication): the delegate handed the system's
 // callbacks, the activation policy, the main event loop, the event being
 // handled, cooperative activation and termination.
+#include "macos/Actions.h"
 #include "macos/Conversions.h"
 #include "macos/MacPlatform.h"
 
@@ -84,6 +85,19 @@ class MacApplication : public Application {
         return [NSApplication.sharedApplication sendAction:NSSelectorFromString(name)
                                                         to:nil
                                                       from:nil];
+    }
+
+    // The menu is tracked in the event-tracking mode until it closes; the
+    // chosen entry's proxy sends its action before this returns.
+    bool popUpMenu(std::shared_ptr<Menu> menu, std::size_t item, Point location) override {
+        if (!menu)
+            return false;
+        NSMenu* shown = mac::toNS(*menu);
+        NSMenuItem* positioning =
+            item < std::size_t(shown.numberOfItems) ? [shown itemAtIndex:NSInteger(item)] : nil;
+        return [shown popUpMenuPositioningItem:positioning
+                                    atLocation:mac::toCG(location)
+                                        inView:nil];
     }
 
   private:

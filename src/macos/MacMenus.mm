@@ -70,6 +70,7 @@ NSMenu* toNS(const Menu& menu) {
                                                keyEquivalent:toNS(entry.keyEquivalent)];
         item.keyEquivalentModifierMask = modifierMask(entry.keyEquivalentModifierMask);
         item.enabled = entry.enabled;
+        item.state = entry.on ? NSControlStateValueOn : NSControlStateValueOff;
         if (!entry.action.empty()) {
             SipoActionProxy* proxy = [[SipoActionProxy alloc] initWithTarget:entry.target
                                                                    hasTarget:entry.hasTarget

@@ -39,7 +39,7 @@ std::unique_ptr<LoginItems> makeMacLoginItems();
 std::unique_ptr<Sound> makeMacSound();
 std::unique_ptr<SymbolImages> makeMacSymbolImages();
 // Layout's measure of text and symbols, from the fonts the scenes are drawn with.
-std::shared_ptr<ui::TextMetrics> makeMacTextMetrics();
+std::unique_ptr<ui::TextMetrics> makeMacTextMetrics();
 
 class MacPlatform : public Platform {
   public:
@@ -61,6 +61,7 @@ class MacPlatform : public Platform {
     LoginItems& loginItems() override { return *loginItems_; }
     Sound& sound() override { return *sound_; }
     SymbolImages& symbolImages() override { return *symbolImages_; }
+    ui::TextMetrics& textMetrics() override { return *textMetrics_; }
 
   private:
     std::unique_ptr<MainLoop> loop_;
@@ -78,6 +79,7 @@ class MacPlatform : public Platform {
     std::unique_ptr<LoginItems> loginItems_;
     std::unique_ptr<Sound> sound_;
     std::unique_ptr<SymbolImages> symbolImages_;
+    std::unique_ptr<ui::TextMetrics> textMetrics_;
 };
 
 }  // namespace sipo

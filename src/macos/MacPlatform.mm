@@ -17,10 +17,12 @@ MacPlatform::MacPlatform()
       userDefaults_(makeMacUserDefaults(defaultCenter_)),
       loginItems_(makeMacLoginItems()),
       sound_(makeMacSound()),
-      symbolImages_(makeMacSymbolImages()) {}
+      symbolImages_(makeMacSymbolImages()),
+      textMetrics_(makeMacTextMetrics()) {}
 
 // The loop goes last: the services above may still hold its timers.
 MacPlatform::~MacPlatform() {
+    textMetrics_.reset();
     symbolImages_.reset();
     sound_.reset();
     loginItems_.reset();

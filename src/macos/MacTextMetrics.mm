@@ -87,8 +87,8 @@ class MacTextMetrics : public ui::TextMetrics {
 
 }  // namespace
 
-std::shared_ptr<ui::TextMetrics> makeMacTextMetrics() {
-    return std::make_shared<MacTextMetrics>();
+std::unique_ptr<ui::TextMetrics> makeMacTextMetrics() {
+    return std::make_unique<MacTextMetrics>();
 }
 
 }  // namespace sipo

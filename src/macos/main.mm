@@ -10,7 +10,6 @@ int main() {
         [NSApplication sharedApplication];
         sipo::MacPlatform mac;
         sipo::PlatformInstallation installed(mac);
-        sipo::ui::TextMetricsInstallation metrics(sipo::makeMacTextMetrics());
         return sipo::runApplication();
     }
 }

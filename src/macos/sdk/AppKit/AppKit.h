@@ -292,6 +292,11 @@ typedef NSString* NSStatusItemAutosaveName NS_TYPED_EXTENSIBLE_ENUM;
 @end
 
 // Menus.
+typedef NSInteger NSControlStateValue NS_TYPED_EXTENSIBLE_ENUM;
+static const NSControlStateValue NSControlStateValueMixed = -1;
+static const NSControlStateValue NSControlStateValueOff = 0;
+static const NSControlStateValue NSControlStateValueOn = 1;
+
 @interface NSMenuItem : NSObject
 + (NSMenuItem*)separatorItem;
 - (instancetype)initWithTitle:(NSString*)string
@@ -302,12 +307,20 @@ typedef NSString* NSStatusItemAutosaveName NS_TYPED_EXTENSIBLE_ENUM;
 @property(nullable, weak) id target;
 @property(nullable) SEL action;
 @property(nullable, strong) id representedObject;
+@property NSControlStateValue state;
 @end
 
 @interface NSMenu : NSObject
 - (instancetype)initWithTitle:(NSString*)title;
 @property BOOL autoenablesItems;
 - (void)addItem:(NSMenuItem*)newItem;
+@property(readonly) NSInteger numberOfItems;
+- (nullable NSMenuItem*)itemAtIndex:(NSInteger)index;
+// Shows the menu with `item` at `location` (screen coordinates when `view`
+// is nil) and tracks it; answers whether an item was chosen.
+- (BOOL)popUpMenuPositioningItem:(nullable NSMenuItem*)item
+                      atLocation:(NSPoint)location
+                          inView:(nullable NSView*)view;
 @end
 
 // Screens.
