@@ -47,6 +47,9 @@ class SimEvents : public Events {
     void keyDown(std::uint16_t keyCode, const std::string& characters, NSEventModifierFlags flags);
     // The pointer moves without an event (`CGWarpMouseCursorPosition`).
     void warp(Point global) { pointer_ = global; }
+    // The mouse buttons held from now on, as `pressedMouseButtons` answers
+    // them (bit 0 left, bit 1 right, bit 2 other), without a press or release.
+    void holdButtons(unsigned buttons) { buttons_ = buttons; }
 
     TimePoint lastMouseMove() const { return lastMouseMove_; }
     // The menu bar item a command-drag is moving, if one is.

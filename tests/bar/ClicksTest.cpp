@@ -232,7 +232,8 @@ TEST_F(CollapseTest, TheLastScheduleWins) {
     bar().scheduleCollapse(1s);
     advance(1);
     EXPECT_EQ(bar().state, State::collapsed);
-    EXPECT_EQ(loop().pendingTimerCount(), 0u);
+    EXPECT_FALSE(bar().timer->isValid());
+    EXPECT_EQ(loop().pendingTimerCount(), 1u) << "only the check for new items";
 }
 
 TEST_F(CollapseTest, DefaultModeTimersWaitForTheContextMenu) {

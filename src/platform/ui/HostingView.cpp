@@ -537,7 +537,7 @@ HostingController::HostingController(HostingView::Body body)
     : host_(std::make_shared<HostingView>(std::move(body))) {
     setView(host_);
     HostingView* host = host_.get();
-    host_->onFittingSizeChange = [host](Size size) {
+    host_->onFittingSizeChange = [host](Size fitting) {
         // The window follows the content's new size, its top edge staying.
         Window* window = host->window();
         if (!window)
@@ -547,6 +547,7 @@ HostingController::HostingController(HostingView::Body body)
             !controller->sizingFollowsPreferredContentSize) {
             return;
         }
+        Size size = wholePoints(fitting);
         if (size.width <= 0 || size.height <= 0)
             return;
         Rect f = window->frame();

@@ -37,6 +37,7 @@
 // window) to its leaving (`onDisappear`) or the host's end. Main thread only.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,7 +112,10 @@ class HostingController : public ViewController {
   public:
     explicit HostingController(HostingView::Body body);
     std::shared_ptr<HostingView> hostingView() const { return host_; }
-    Size preferredContentSize() const override { return host_->fittingSize(); }
+    // In whole points, as the platform sizes windows: a window at a fraction
+    // of a point would have every drawing in it clipped at a pixel's edge.
+    Size preferredContentSize() const override { return wholePoints(host_->fittingSize()); }
+    static Size wholePoints(Size size) { return {std::ceil(size.width), std::ceil(size.height)}; }
 
   private:
     std::shared_ptr<HostingView> host_;

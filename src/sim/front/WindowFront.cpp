@@ -7,10 +7,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 
 #include "platform/KeyCodes.h"
+#include "sim/Apps.h"
 #include "sim/Desktop.h"
+#include "sim/SampleApps.h"
 #include "sim/SimApplication.h"
 #include "sim/SimEvents.h"
 #include "sim/render/Compositor.h"
@@ -170,6 +173,26 @@ struct WindowFront::Impl {
         ++frames;
     }
 
+    // The desktop's own keys, which no application sees: F2 starts one of
+    // the sample applications that wait to be started, F3 quits it again.
+    bool desktopKey(SDL_Keycode key) {
+        if (key == SDLK_F2) {
+            auto app = startSampleApp(desktop);
+            std::cout << (app ? *app->name + " gestartet (F3 beendet es wieder)."
+                              : std::string("Alle Beispielprogramme laufen schon."))
+                      << std::endl;
+            return true;
+        }
+        if (key == SDLK_F3) {
+            auto app = quitSampleApp(desktop);
+            std::cout << (app ? *app->name + " beendet."
+                              : std::string("Kein von Hand gestartetes Programm läuft."))
+                      << std::endl;
+            return true;
+        }
+        return false;
+    }
+
     void handle(const SDL_Event& e) {
         SimEvents& input = desktop.simEvents();
         switch (e.type) {
@@ -214,6 +237,8 @@ struct WindowFront::Impl {
             case SDL_KEYUP: {
                 NSEventModifierFlags flags = modifierFlags(e.key.keysym.mod);
                 SDL_Keycode key = e.key.keysym.sym;
+                if (e.type == SDL_KEYDOWN && desktopKey(key))
+                    break;
                 if (isModifierKey(key)) {
                     // The key event carries the state from before the change.
                     input.keysChanged(modifierFlags(SDL_GetModState()));

@@ -15,8 +15,10 @@
 // Nothing polls: with nothing due and no input, the process sleeps.
 //
 // Host keys: Left Alt and Right Alt are Option, Left Ctrl is Control, the
-// Super (Windows) keys and Right Ctrl are Command, Shift is Shift. Closing
-// the window terminates the program, as quitting it would.
+// Super (Windows) keys and Right Ctrl are Command, Shift is Shift. F2 and F3
+// are the desktop's own: they start and quit the sample applications that
+// wait to be started by hand. Closing the window terminates the program, as
+// quitting it would.
 //
 // One front per process; it owns SDL's video subsystem while it lives.
 #pragma once

@@ -34,6 +34,7 @@ const Choices<NSEventModifierFlags> modifierKeys{{"command", NSEventModifierFlag
                                                  {"shift", NSEventModifierFlagShift}};
 const Choices<SimEvents::Button> mouseButtons{{"left", SimEvents::Button::left},
                                               {"right", SimEvents::Button::right}};
+const Choices<unsigned> mouseButtonBits{{"left", 1u}, {"right", 2u}, {"other", 4u}};
 const Choices<ExtrasAnswer> extrasAnswers{{"ok", ExtrasAnswer::ok},
                                           {"unsupported", ExtrasAnswer::unsupported},
                                           {"novalue", ExtrasAnswer::noValue},
@@ -362,6 +363,14 @@ ScriptProblem keys(ScriptRunner& runner, const json& f) {
     return std::nullopt;
 }
 
+ScriptProblem buttons(ScriptRunner& runner, const json& f) {
+    unsigned held = 0;
+    for (auto& name : f["held"])
+        held |= mouseButtonBits.of(name.get<std::string>());
+    runner.desktop().simEvents().holdButtons(held);
+    return std::nullopt;
+}
+
 ScriptProblem cmdDrag(ScriptRunner& runner, const json& f) {
     SimEvents& input = runner.desktop().simEvents();
     Point from = point(runner, f["from"]), to = point(runner, f["to"]);
@@ -526,6 +535,10 @@ std::vector<std::string> itemMenuNames() {
     return itemMenus.names();
 }
 
+const Choices<unsigned>& heldMouseButtons() {
+    return mouseButtonBits;
+}
+
 // Every command of a script, one entry each: its name, its fields (name,
 // type, whether required, the allowed texts), when it may be used, an
 // optional check beyond the types, and the handler that runs it. To add a
@@ -596,6 +609,11 @@ const std::vector<ScriptCommandEntry>& scriptCommands() {
          click},
         {"move", {{"to", Type::point, true}}, When::anytime, {}, move},
         {"keys", {{"held", Type::texts, true, modifierKeys.names()}}, When::anytime, {}, keys},
+        {"buttons",
+         {{"held", Type::texts, true, mouseButtonBits.names()}},
+         When::anytime,
+         {},
+         buttons},
         {"cmdDrag",
          {{"from", Type::point, true}, {"to", Type::point, true}},
          When::anytime,

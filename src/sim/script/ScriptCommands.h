@@ -81,6 +81,9 @@ struct ScriptCommandEntry {
 };
 
 const std::vector<ScriptCommandEntry>& scriptCommands();
+// The mouse buttons a script holds, as bits of `pressedMouseButtons`; also
+// the names the dump gives them.
+const Choices<unsigned>& heldMouseButtons();
 // What an item's "menu" may be, for the check of an app's items.
 std::vector<std::string> itemMenuNames();
 const ScriptCommandEntry* findScriptCommand(const std::string& name);

@@ -194,6 +194,16 @@ void posted(ScriptRunner& runner, json& d) {
     d["posted"] = posted;
 }
 
+void buttons(ScriptRunner& runner, json& d) {
+    unsigned held = runner.desktop().simEvents().pressedMouseButtons();
+    json names = json::array();
+    for (const std::string& name : heldMouseButtons().names()) {
+        if (held & heldMouseButtons().of(name))
+            names.push_back(name);
+    }
+    d["buttons"] = names;
+}
+
 void captures(ScriptRunner& runner, json& d) {
     d["captures"] = runner.desktop().simScreenCapture().screenshots;
 }
@@ -214,8 +224,8 @@ void pointerAndEnd(ScriptRunner& runner, json& d) {
 // object, so the order here is not the order printed.
 const std::vector<DumpGroup>& dumpGroups() {
     static const std::vector<DumpGroup> groups{
-        time,    program, statusItems,    settingsWindow, settingsContent, menu,          menuBar,
-        windows, records, systemServices, captures,       posted,          pointerAndEnd,
+        time,    program, statusItems,    settingsWindow, settingsContent, menu,    menuBar,
+        windows, records, systemServices, captures,       posted,          buttons, pointerAndEnd,
     };
     return groups;
 }
