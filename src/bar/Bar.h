@@ -70,6 +70,7 @@ class Bar : public ActionTarget, public std::enable_shared_from_this<Bar> {
 
     // Clicks and the context menu
     bool performAction(std::string_view selector) override;
+    bool respondsToSelector(std::string_view selector) const override;
     void toggleClicked();
     void edgeClicked();
     void showMenu();

@@ -4,7 +4,9 @@
 // boundary's target weakly, as AppKit holds its targets.
 //
 // Menus of the boundary become `NSMenu`s the same way, each entry with a
-// proxy of its own; the menu keeps its proxies alive for its lifetime.
+// proxy of its own; the menu keeps its proxies alive for its lifetime. A
+// menu that enables its entries by itself asks the proxy, which asks the
+// boundary's target (or the application) whether it responds.
 //
 // Objective-C++ only. Main thread only.
 #pragma once
@@ -18,7 +20,7 @@
 
 NS_ASSUME_NONNULL_BEGIN
 
-@interface SipoActionProxy : NSObject
+@interface SipoActionProxy : NSObject <NSMenuItemValidation>
 // Sends `selector` to `target`; with no target, to the application.
 - (instancetype)initWithTarget:(std::weak_ptr<sipo::ActionTarget>)target
                      hasTarget:(BOOL)hasTarget

@@ -87,6 +87,11 @@ class MacApplication : public Application {
                                                       from:nil];
     }
 
+    bool respondsToSelector(std::string_view selector) const override {
+        NSString* name = mac::toNS(std::string(selector));
+        return [NSApplication.sharedApplication targetForAction:NSSelectorFromString(name)] != nil;
+    }
+
     // The menu is tracked in the event-tracking mode until it closes; the
     // chosen entry's proxy sends its action before this returns.
     bool popUpMenu(std::shared_ptr<Menu> menu, std::size_t item, Point location) override {

@@ -44,6 +44,16 @@
         target->performAction(_selector);
 }
 
+- (BOOL)validateMenuItem:(NSMenuItem*)menuItem {
+    (void)menuItem;
+    if (_selector.empty())
+        return NO;
+    if (!_hasTarget)
+        return sipo::platform().application().respondsToSelector(_selector);
+    auto target = _target.lock();
+    return target && target->respondsToSelector(_selector);
+}
+
 @end
 
 namespace sipo::mac {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 namespace sipo::sim {
 
@@ -137,10 +138,54 @@ plist_t toPlist(const Value& value) {
     }
 }
 
+// Whether the digits of an <integer> lie beyond the signed 64-bit range.
+bool beyondInt64(std::string_view number) {
+    bool negative = !number.empty() && number.front() == '-';
+    if (!number.empty() && (number.front() == '-' || number.front() == '+'))
+        number.remove_prefix(1);
+    while (number.size() > 1 && number.front() == '0')
+        number.remove_prefix(1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    std::string_view limit = negative ? "9223372036854775808" : "9223372036854775807";
+    return number.size() > limit.size() || (number.size() == limit.size() && number > limit);
+}
+
+// The library wraps an integer beyond the signed 64-bit range into another
+// value (2^64 - 1 becomes -1). On the platform such a number does not bridge
+// to a signed integer and stays the number it is: read it as a real.
+std::string keepingWideIntegers(const std::string& xml) {
+    constexpr std::string_view open = "<integer>", close = "</integer>";
+    std::string out;
+    std::size_t at = 0;
+    while (true) {
+        std::size_t start = xml.find(open, at);
+        std::size_t end = start == std::string::npos ? start : xml.find(close, start);
+        if (end == std::string::npos)
+            break;
+        std::string_view number(xml.data() + start + open.size(), end - start - open.size());
+        std::size_t first = number.find_first_not_of(" \t\r\n");
+        std::size_t last = number.find_last_not_of(" \t\r\n");
+        number = first == std::string_view::npos ? std::string_view()
+                                                 : number.substr(first, last - first + 1);
+        out.append(xml, at, start - at);
+        if (beyondInt64(number))
+            out.append("<real>").append(number).append("</real>");
+        else
+            out.append(xml, start, end + close.size() - start);
+        at = end + close.size();
+    }
+    out.append(xml, at, std::string::npos);
+    return out;
+}
+
 }  // namespace
 
-std::optional<Value> parsePropertyList(const std::string& bytes) {
-    if (bytes.empty() || bytes.size() > UINT32_MAX)
+std::optional<Value> parsePropertyList(const std::string& given) {
+    if (given.empty() || given.size() > UINT32_MAX)
+        return std::nullopt;
+    const std::string bytes = given.starts_with("bplist") ? given : keepingWideIntegers(given);
+    if (bytes.size() > UINT32_MAX)
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), std::uint32_t(bytes.size()), &root);

@@ -45,7 +45,6 @@ class SimWindowServer : public WindowServer {
 
   private:
     Desktop& desktop_;
-    CGEventFlags heldByEvents_ = 0;
 };
 
 }  // namespace sipo::sim

@@ -26,6 +26,10 @@
 // `removing`, until their transition has played. `scene()` answers the scene
 // at the present time of the main loop's clock.
 //
+// The pointer (clicks, hover, help) goes by the scene of the latest state,
+// not by the presented one, as the platform hit-tests the target of a
+// change: a view fading out takes no click from the moment of the change.
+//
 // Coordinates: the host lays its root out in its bounds (its fitting size
 // while it has none), origin at the top left, y downwards. Mouse events come
 // in window coordinates (y up) and are converted; `pointerMoved` and friends
@@ -60,6 +64,8 @@ class HostingView : public sipo::PlatformView {
     // The platform view's side.
     Size fittingSize() const override;
     bool isAnimating() const override;
+    // Transparent where no text, image or shape is drawn now.
+    bool isTransparentAt(Point local) const override;
     void viewDidAppear() override { onAppear(); }
     void viewDidDisappear() override { onDisappear(); }
     void setFrame(Rect frame) override;

@@ -120,8 +120,9 @@ void menu(ScriptRunner& runner, json& d) {
         if (e.isSeparator) {
             entries.push_back({{"separator", true}});
         } else {
-            entries.push_back(
-                {{"title", e.title}, {"enabled", e.enabled}, {"key", e.keyEquivalent}});
+            entries.push_back({{"title", e.title},
+                               {"enabled", runner.desktop().menus().isEnabled(e)},
+                               {"key", e.keyEquivalent}});
         }
     }
     d["menu"] = entries;

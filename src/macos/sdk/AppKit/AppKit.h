@@ -310,6 +310,11 @@ static const NSControlStateValue NSControlStateValueOn = 1;
 @property NSControlStateValue state;
 @end
 
+// A menu that enables its items by itself asks their targets.
+@protocol NSMenuItemValidation <NSObject>
+- (BOOL)validateMenuItem:(NSMenuItem*)menuItem;
+@end
+
 @interface NSMenu : NSObject
 - (instancetype)initWithTitle:(NSString*)title;
 @property BOOL autoenablesItems;
@@ -449,6 +454,7 @@ typedef NS_ENUM(NSUInteger, NSApplicationTerminateReply) {
 @property(readonly, getter=isActive) BOOL active;
 - (void)terminate:(nullable id)sender;
 - (BOOL)sendAction:(SEL)action to:(nullable id)target from:(nullable id)sender;
+- (nullable id)targetForAction:(SEL)action;
 @property(readonly, strong) NSAppearance* effectiveAppearance;
 @end
 
