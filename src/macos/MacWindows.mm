@@ -155,6 +155,10 @@ class MacWindows : public Windows {
                                      : NSWindowTitleVisible;
         system.titlebarAppearsTransparent = window.titlebarAppearsTransparent;
         system.movableByWindowBackground = window.movableByWindowBackground;
+        // None leaves AppKit's own rule: clicks on clear pixels of a window
+        // that is not opaque go to the window below.
+        if (window.ignoresMouseEvents)
+            system.ignoresMouseEvents = *window.ignoresMouseEvents;
         auto content = window.contentView();
         if (content && (!shown.content || shown.content.platformView != content.get())) {
             shown.content = [[SipoViewBridge alloc] initWithView:content];

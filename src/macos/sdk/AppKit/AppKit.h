@@ -405,6 +405,7 @@ typedef NSInteger NSWindowLevel NS_TYPED_EXTENSIBLE_ENUM;
 @property(null_resettable, copy) NSColor* backgroundColor;
 @property BOOL hasShadow;
 @property BOOL hidesOnDeactivate;
+@property BOOL ignoresMouseEvents;
 @property NSWindowCollectionBehavior collectionBehavior;
 @property NSWindowAnimationBehavior animationBehavior;
 @property(copy) NSString* title;
