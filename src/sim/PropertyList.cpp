@@ -152,18 +152,40 @@ plist_t toPlist(const Value& value) {
     }
 }
 
+bool validUtf8(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto c = std::uint8_t(text[i]);
+        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3
+                                        : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((std::uint8_t(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 // XML 1.0 cannot hold most control characters, not even escaped; the binary
-// form holds every text. U+0000 fits neither through the library, which
-// takes texts as C strings.
+// form holds every text, but the library writes it only from valid UTF-8
+// (and reads back the XML it writes from any bytes). U+0000 fits neither
+// through the library, which takes texts as C strings.
 struct TextFit {
     bool nul = false;
-    bool xml = true;
+    bool controls = false;
+    bool utf8 = true;
+
+    bool asXml() const { return !controls || !utf8; }
 
     void take(const std::string& text) {
         for (unsigned char c : text) {
             nul = nul || c == 0;
-            xml = xml && (c >= 0x20 || c == '\t' || c == '\n' || c == '\r');
+            controls = controls || (c < 0x20 && c != '\t' && c != '\n' && c != '\r');
         }
+        utf8 = utf8 && validUtf8(text);
     }
     void take(const Value& value) {
         if (auto* text = value.asText()) {
@@ -314,7 +336,7 @@ std::optional<std::string> encodePropertyList(const Dictionary& dictionary, std:
         return std::nullopt;
     }
     Plist root(toPlist(Value(dictionary)));
-    return encode(root.get(), fit.xml);
+    return encode(root.get(), fit.asXml());
 }
 
 std::string serializePropertyList(const Dictionary& dictionary) {

@@ -58,6 +58,14 @@ AXError SimAccessibility::AXUIElementCopyAttributeValue(const AXUIElementRef& el
                                                         const std::string& attribute,
                                                         Value& value) {
     ++requests;
+    AXError error = answer(element, attribute, value);
+    if (tamper)
+        tamper(attribute, error, value);
+    return error;
+}
+
+AXError SimAccessibility::answer(const AXUIElementRef& element, const std::string& attribute,
+                                 Value& value) {
     value = Value();
     if (!element)
         return kAXErrorIllegalArgument;

@@ -230,7 +230,7 @@ bool checkCommand(const ScriptCommand& c, const Spec& spec, std::string& reason)
         if (key == "do")
             continue;
         auto known = std::find_if(spec.fields.begin(), spec.fields.end(),
-                                  [&](auto& f) { return f.name == key; });
+                                  [&name = key](auto& f) { return f.name == name; });
         if (known == spec.fields.end()) {
             reason = "\"" + c.name + "\" has no field \"" + key + "\"";
             return false;
