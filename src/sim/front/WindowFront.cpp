@@ -11,6 +11,7 @@
 #include "sim/Desktop.h"
 #include "sim/SimApplication.h"
 #include "sim/SimEvents.h"
+#include "sim/front/HostDisplay.h"
 #include "sim/render/Compositor.h"
 
 namespace sipo::sim {
@@ -72,6 +73,11 @@ struct WindowFront::Impl {
     Impl(Desktop& d) : desktop(d), compositor(d) {}
     ~Impl() {
         desktop.onChange = nullptr;
+        // A window destroyed from outside cannot be taken down again: every
+        // request about it would fail once more, after SDL has handed the
+        // errors back to Xlib's handler, which ends the process.
+        if (hostWindowLost())
+            return;
         if (window)
             SDL_DestroyWindow(window);
         SDL_Quit();
@@ -231,6 +237,7 @@ std::unique_ptr<WindowFront> WindowFront::open(Desktop& desktop, std::string& re
         SDL_Quit();
         return nullptr;
     }
+    watchHostDisplay();
     auto impl = std::make_unique<Impl>(desktop);
     impl->window = window;
     Impl* raw = impl.get();

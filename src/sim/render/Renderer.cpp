@@ -1126,9 +1126,13 @@ int unknownGlyphCount(const std::vector<ui::TextRun>& runs, const ui::TextStyle&
 }  // namespace sipo::render
 
 // Read by LeakSanitizer when the program is built with it: fontconfig keeps
-// its caches for the life of the process.
+// its caches for the life of the process, and so do the host's display
+// libraries the window front starts (libX11's locale and connection data,
+// libdbus's, which SDL's video opens).
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\n"
+           "leak:libX11.so\n"
+           "leak:libdbus-1.so\n";
 }
 extern "C" const char* __lsan_default_options() {
     return "print_suppressions=0";
