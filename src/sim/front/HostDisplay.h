@@ -1,9 +1,9 @@
 // The host's X display, where the window front's window lives, and the two
 // ways it can be lost from outside: another client destroys the window (the
 // server then answers the next request about it with BadWindow or
-// BadDrawable), or the
-// connection to the server goes. Xlib's own handlers print the error and end
-// the process with status 1; these end it as closing the window does.
+// BadDrawable), or the connection to the server goes. Xlib's own handlers
+// print the error and end the process with status 1; these end it as
+// closing the window does.
 //
 //   watchHostDisplay();       // after SDL's video has started
 //   ...                       // a lost window now arrives as SDL_QUIT
