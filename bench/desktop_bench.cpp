@@ -29,7 +29,7 @@ void desktopFrame(benchmark::State& state, bool welcomed) {
     if (welcomed)
         desktop.userDefaults().setObject(true, Settings::welcomedKey);
     desktop.startProgram(runApplication);
-    desktop.loop().advance(0.5);
+    desktop.loop().advance(std::chrono::milliseconds{500});
 
     render::Compositor compositor(desktop);
     const double scale = 2;

@@ -65,7 +65,7 @@ void BM_DiscoveryFirst(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         // More than 30 s since the last forgetting: everyone is asked again.
-        busy.desktop.loop().advance(31);
+        busy.desktop.loop().advance(std::chrono::seconds{31});
         busy.requests() = 0;
         state.ResumeTiming();
         auto found = Items::all();

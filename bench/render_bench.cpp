@@ -63,7 +63,7 @@ View card() {
                       LinearGradient(std::vector<Color>{ink.withAlphaComponent(0.1),
                                                         ink.withAlphaComponent(0.04)},
                                      UnitPoint::top(), UnitPoint::bottom()),
-                      MaterialView(Material::ultraThin)
+                      MaterialView(BlurMaterial::ultraThin)
                           .overlay(ColorView(ink.withAlphaComponent(0.06)))
                           .frame(404, 34)
                           .position(202, 17),

@@ -61,7 +61,7 @@ std::shared_ptr<Window> AppDelegate::makeWindow() {
         if (auto delegate = weak.lock())
             delegate->done();
     });
-    auto controller = std::make_shared<HostingController>(view);
+    auto controller = std::make_shared<PlainViewController>(view);
     auto w = std::make_shared<Window>(
         Rect(0, 0, SipoView::width, 600),
         NSWindowStyleMaskTitled | NSWindowStyleMaskClosable | NSWindowStyleMaskFullSizeContentView,

@@ -25,7 +25,7 @@ class AppDelegate : public ApplicationDelegate,
     void windowWillClose(Window& window) override;
     void showWindow();
 
-    static constexpr double startupPause = 1.2;
+    static constexpr Duration startupPause = std::chrono::milliseconds{1200};
 
   private:
     std::shared_ptr<Window> makeWindow();

@@ -50,7 +50,16 @@ std::shared_ptr<AppDelegate> programDelegate() {
 json secondsUntil(const TimerRef& timer) {
     if (!timer || !timer->isValid())
         return nullptr;
-    return timer->fireDate() - platform().loop().now();
+    return toSeconds(timer->fireDate() - platform().loop().now());
+}
+
+// What a status item's button shows: the bar gives the line only its solid
+// mark and the dashed separator only its dashed one.
+json markOf(const std::shared_ptr<StatusItem>& item, const char* mark) {
+    StatusBarButton* button = item ? item->button() : nullptr;
+    if (!button || !button->image())
+        return nullptr;
+    return mark ? json(mark) : json("image");
 }
 
 json describeProgram() {
@@ -61,6 +70,13 @@ json describeProgram() {
     json d;
     d["state"] = stateName(bar.state);
     d["peek"] = bar.peek ? json(stateName(*bar.peek)) : json(nullptr);
+    auto chevron = bar.chevron->image();
+    d["chevron"] = chevron && chevron->kind() == PlatformImage::Kind::symbol
+                       ? json(chevron->symbol().name)
+                       : json(nullptr);
+    d["marks"] = {{"toggle", markOf(bar.toggle, nullptr)},
+                  {"line", markOf(bar.line, "solid")},
+                  {"deep", markOf(bar.deep, "dashed")}};
     d["timers"] = {{"collapse", secondsUntil(bar.timer)},
                    {"drawer", secondsUntil(bar.drawerTimer)},
                    {"pack", secondsUntil(bar.packTimer)}};

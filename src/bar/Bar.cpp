@@ -6,6 +6,8 @@
 
 namespace sipo {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 constexpr const char* toggleName = "sipo.toggle";
@@ -13,7 +15,7 @@ constexpr const char* lineName = "sipo.line";
 constexpr const char* deepName = "sipo.deep";
 constexpr const char* toggleLabel = "Sipo: Menüleiste auf- und zuklappen";
 constexpr const char* separatorLabel = "Sipo-Trenner";
-constexpr double captureDelay = 0.8;
+constexpr Duration captureDelay = 800ms;
 
 const char* chevronSymbol(State state) {
     switch (state) {
@@ -178,8 +180,8 @@ void Bar::apply(bool animated) {
 }
 
 ImageRef Bar::mark(bool dashed) {
-    auto image =
-        Image::imageWithSize(Size{14, 18}, false, [dashed](GraphicsContext& context, Rect rect) {
+    auto image = PlatformImage::imageWithSize(
+        Size{14, 18}, false, [dashed](GraphicsContext& context, Rect rect) {
             Color black(0, 0, 0);
             double x = rect.midX() - 1;
             if (dashed) {

@@ -55,7 +55,7 @@ class Bar : public ActionTarget, public std::enable_shared_from_this<Bar> {
     std::shared_ptr<Drawer> drawer;
     std::shared_ptr<Cover> cover;
     std::optional<State> peek;
-    double peekEnded = -std::numeric_limits<double>::infinity();
+    TimePoint peekEnded = distantPast;
     TimerRef drawerTimer;
     std::optional<std::set<std::int64_t>> pickSnapshot;
     std::function<void()> openWindow = [] {};
@@ -77,7 +77,7 @@ class Bar : public ActionTarget, public std::enable_shared_from_this<Bar> {
     void openSettings();
 
     // Auto-collapse and click-away
-    void scheduleCollapse(std::optional<double> delay = std::nullopt);
+    void scheduleCollapse(std::optional<Duration> delay = std::nullopt);
     void timerFired();
     void clickedElsewhere();
     static bool mouseInMenuBar();
@@ -87,7 +87,7 @@ class Bar : public ActionTarget, public std::enable_shared_from_this<Bar> {
     // The drawer and picking
     void openDrawer(bool all);
     std::vector<MenuItem> hiddenItems(bool all) const;
-    void scheduleDrawerHide(std::optional<double> seconds = std::nullopt);
+    void scheduleDrawerHide(std::optional<Duration> delay = std::nullopt);
     void pick(const MenuItem& item, bool rightClick);
     bool pickPopupOpen() const;
 

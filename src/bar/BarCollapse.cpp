@@ -6,10 +6,12 @@
 
 namespace sipo {
 
+using namespace std::chrono_literals;
+
 namespace {
 
-constexpr double holdBackRetry = 2.0;
-constexpr double pickRetry = 0.5;
+constexpr Duration holdBackRetry = 2s;
+constexpr Duration pickRetry = 500ms;
 // A popover hangs from the menu bar: its top edge lies this close to the top
 // of the screen, and it is narrower than this share of the screen's width.
 constexpr double popoverTopDistance = 60;
@@ -32,13 +34,13 @@ Array Bar::onScreenWindows() {
     return array ? *array : Array{};
 }
 
-void Bar::scheduleCollapse(std::optional<double> delay) {
+void Bar::scheduleCollapse(std::optional<Duration> delay) {
     if (timer)
         timer->invalidate();
     if (state == State::collapsed)
         return;
-    double d = delay.value_or(double(Settings::delay()));
-    if (!(d > 0))
+    Duration d = delay.value_or(fromSeconds(double(Settings::delay())));
+    if (d <= Duration::zero())
         return;
     std::weak_ptr<Bar> weak = weak_from_this();
     timer = platform().loop().scheduledTimer(d, false, [weak](Timer&) {

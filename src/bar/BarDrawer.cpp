@@ -11,6 +11,8 @@
 
 namespace sipo {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
@@ -18,11 +20,11 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 // A status item's window: on the status level and no taller than the bar.
 constexpr double barSizedHeight = 40;
 // While the pointer rests on the card, the drawer looks again this much later.
-constexpr double cardRetry = 2.0;
+constexpr Duration cardRetry = 2s;
 constexpr int readyChecks = 20;
-constexpr double readyInterval = 0.05;
+constexpr Duration readyInterval = 50ms;
 // Time for the item's menu to come up before the bar looks at folding again.
-constexpr double pickCollapseDelay = 1.5;
+constexpr Duration pickCollapseDelay = 1500ms;
 
 bool movedOnScreen(const MenuItem& item) {
     std::optional<Rect> now = Items::frame(item.element);
@@ -84,14 +86,14 @@ void Bar::openDrawer(bool all) {
     startPeek(weak_from_this(), all ? State::all : State::expanded, *screen);
 }
 
-void Bar::scheduleDrawerHide(std::optional<double> seconds) {
+void Bar::scheduleDrawerHide(std::optional<Duration> delay) {
     if (drawerTimer)
         drawerTimer->invalidate();
-    double s = seconds.value_or(double(Settings::delay()));
-    if (!(s > 0))
+    Duration d = delay.value_or(fromSeconds(double(Settings::delay())));
+    if (d <= Duration::zero())
         return;
     std::weak_ptr<Bar> weak = weak_from_this();
-    drawerTimer = platform().loop().scheduledTimer(s, false, [weak](Timer&) {
+    drawerTimer = platform().loop().scheduledTimer(d, false, [weak](Timer&) {
         auto bar = weak.lock();
         if (!bar || !bar->drawer->model->shown.get())
             return;

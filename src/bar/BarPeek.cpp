@@ -5,8 +5,10 @@
 
 namespace sipo {
 
+using namespace std::chrono_literals;
+
 namespace {
-constexpr double coverRemovalDelay = 0.35;
+constexpr Duration coverRemovalDelay = 350ms;
 }  // namespace
 
 Task Bar::startPeek(std::weak_ptr<Bar>, State, Screen) {

@@ -29,9 +29,9 @@ class CoverPanel : public Window {
     Rect constrainFrameRect(Rect frame, const Screen* screen) override;
 };
 
-class CoverView : public View {
+class CoverView : public PlatformView {
   public:
-    using View::View;
+    using PlatformView::PlatformView;
 
     ImageRef image;
     std::function<void()> onClick = [] {};

@@ -17,7 +17,7 @@ constexpr int drawerLevel = 28;
 // Can join all spaces, stationary, ignores the window cycle, full-screen auxiliary.
 constexpr NSWindowCollectionBehavior everywhere = 1 | 16 | 64 | 256;
 // How long the closing spring needs before the panel may go.
-constexpr double orderOutDelay = 0.26;
+constexpr Duration orderOutDelay = std::chrono::milliseconds{260};
 
 bool sameIds(const std::vector<MenuItem>& a, const std::vector<MenuItem>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),

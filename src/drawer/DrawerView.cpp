@@ -53,7 +53,7 @@ ui::View Material::body(ui::View content) const {
     // translucent material with its hairline border on every system.
     return content
         .background(RoundedRectangle(cornerRadius, RoundedCornerStyle::continuous)
-                        .fill(ui::Material::regular))
+                        .fill(ui::BlurMaterial::regular))
         .overlay(RoundedRectangle(cornerRadius, RoundedCornerStyle::continuous)
                      .strokeBorder(Color(1, 1, 1, 0.12), 1))
         .shadow(Color(0, 0, 0, 0.25), 14, 0, 6);

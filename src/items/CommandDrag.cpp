@@ -16,7 +16,7 @@ constexpr int dragSteps = 16;
 
 // A cancelled pause ends early; the gesture goes on regardless.
 Async<void> wait(int milliseconds) {
-    co_await sleep(milliseconds / 1000.0);
+    co_await sleep(std::chrono::milliseconds{milliseconds});
 }
 
 void post(const CGEventRef& event, CGEventFlags flags) {
@@ -50,7 +50,7 @@ Async<void> Items::commandDrag(Point from, Point to) {
         // Only x moves: the item slides along the bar at the height it was
         // picked up at.
         mouse(kCGEventLeftMouseDragged, Point{from.x + (to.x - from.x) * k * 0.0625, from.y});
-        co_await sleep(0.014);
+        co_await sleep(std::chrono::milliseconds{14});
     }
     co_await wait(80);
     mouse(kCGEventLeftMouseUp, to);

@@ -6,10 +6,10 @@
 // no extras menu bar at all; remembering those for a while keeps a repeated
 // discovery down to the few applications that do.
 #include <algorithm>
-#include <limits>
 #include <set>
 
 #include "items/Items.h"
+#include "platform/ItemId.h"
 #include "platform/Platform.h"
 
 namespace sipo {
@@ -18,14 +18,14 @@ namespace {
 
 // Forgetting now and then lets an application that has since gained an
 // extras menu bar show up again.
-constexpr double forgetInterval = 30;
+constexpr Duration forgetInterval = std::chrono::seconds{30};
 // Bounds what an application that does not answer costs the main thread.
 constexpr float messagingTimeout = 0.15f;
 constexpr const char* titleAttributes[] = {"AXTitle", "AXDescription", "AXHelp"};
 
 struct DiscoveryMemory {
     std::set<pid_t> withoutExtras;
-    double forgotAt = -std::numeric_limits<double>::infinity();
+    TimePoint forgotAt = distantPast;
 };
 const ProcessLocal<DiscoveryMemory> memory;
 
@@ -84,7 +84,7 @@ std::optional<Rect> Items::frame(const AXUIElementRef& element) {
 
 std::vector<MenuItem> Items::all() {
     DiscoveryMemory& remembered = memory.get();
-    double now = mainLoop().now();
+    TimePoint now = mainLoop().now();
     if (now - remembered.forgotAt > forgetInterval) {
         remembered.withoutExtras.clear();
         remembered.forgotAt = now;
@@ -119,16 +119,15 @@ std::vector<MenuItem> Items::all() {
         if (!list || list->empty() || !std::all_of(list->begin(), list->end(), isAXUIElement))
             continue;
 
-        const std::string owner = app.bundleIdentifier.value_or(app.localizedName.value_or("?"));
         for (std::size_t index = 0; index < list->size(); ++index) {
             AXUIElementRef child = (*list)[index].asElement();
             auto itemFrame = frame(child);
             if (!itemFrame || !(itemFrame->size.width > 0))
                 continue;
             std::string title = rawTitle(child).value_or(app.localizedName.value_or(std::string()));
-            items.push_back(MenuItem{owner + "#" + std::to_string(index), pid, child, *itemFrame,
-                                     trimmed(title), app.localizedName.value_or(std::string()),
-                                     app.icon});
+            items.push_back(MenuItem{menuBarItemId(app.bundleIdentifier, app.localizedName, index),
+                                     pid, child, *itemFrame, trimmed(title),
+                                     app.localizedName.value_or(std::string()), app.icon});
         }
     }
 

@@ -2,8 +2,8 @@
 
 namespace sipo {
 
-std::shared_ptr<Image> Image::makeSymbol(Symbol symbol, Size size) {
-    std::shared_ptr<Image> image(new Image);
+std::shared_ptr<PlatformImage> PlatformImage::makeSymbol(Symbol symbol, Size size) {
+    std::shared_ptr<PlatformImage> image(new PlatformImage);
     image->kind_ = Kind::symbol;
     image->symbol_ = std::move(symbol);
     image->size_ = size;
@@ -12,8 +12,9 @@ std::shared_ptr<Image> Image::makeSymbol(Symbol symbol, Size size) {
     return image;
 }
 
-std::shared_ptr<Image> Image::imageWithSize(Size size, bool flipped, DrawingHandler handler) {
-    std::shared_ptr<Image> image(new Image);
+std::shared_ptr<PlatformImage> PlatformImage::imageWithSize(Size size, bool flipped,
+                                                            DrawingHandler handler) {
+    std::shared_ptr<PlatformImage> image(new PlatformImage);
     image->kind_ = Kind::drawn;
     image->size_ = size;
     image->flipped_ = flipped;
@@ -21,23 +22,25 @@ std::shared_ptr<Image> Image::imageWithSize(Size size, bool flipped, DrawingHand
     return image;
 }
 
-std::shared_ptr<Image> Image::imageWithBitmap(std::shared_ptr<const Bitmap> bitmap, Size size) {
-    std::shared_ptr<Image> image(new Image);
+std::shared_ptr<PlatformImage> PlatformImage::imageWithBitmap(std::shared_ptr<const Bitmap> bitmap,
+                                                              Size size) {
+    std::shared_ptr<PlatformImage> image(new PlatformImage);
     image->kind_ = Kind::bitmap;
     image->size_ = size;
     image->bitmap_ = std::move(bitmap);
     return image;
 }
 
-bool Image::draw(GraphicsContext& context, Rect rect) const {
+bool PlatformImage::draw(GraphicsContext& context, Rect rect) const {
     if (kind_ != Kind::drawn || !handler_)
         return false;
     return handler_(context, rect);
 }
 
-std::shared_ptr<Image> Image::withSymbolConfiguration(double pointSize, FontWeight weight) const {
+std::shared_ptr<PlatformImage> PlatformImage::withSymbolConfiguration(double pointSize,
+                                                                      FontWeight weight) const {
     if (kind_ != Kind::symbol)
-        return std::shared_ptr<Image>(new Image(*this));
+        return std::shared_ptr<PlatformImage>(new PlatformImage(*this));
     Symbol configured = symbol_;
     configured.pointSize = pointSize;
     configured.weight = weight;

@@ -2,10 +2,11 @@
 // pictures drawn on demand by a handler, and bitmaps (screen captures,
 // application icons).
 //
-// An image is shared (`std::shared_ptr<Image>`) and compares by identity, as
-// the platform's image objects do. Its one mutable property is whether it is a
-// template: a template image is drawn as a mask tinted by its surroundings
-// (dark in a light menu bar), any other image in its own colours.
+// An image (`PlatformImage`, the platform's NSImage; the view layer's
+// `ui::Image` is a view showing one) is shared (`ImageRef`) and compares by
+// identity, as the platform's image objects do. Its one mutable property is
+// whether it is a template: a template image is drawn as a mask tinted by its
+// surroundings (dark in a light menu bar), any other image in its own colours.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,7 @@ struct Bitmap {
     const std::uint8_t* at(int x, int y) const { return &pixels[(std::size_t(y) * width + x) * 4]; }
 };
 
-class Image;
+class PlatformImage;
 
 // The drawing context current while a view or an image handler draws. Its
 // coordinates are those of the rectangle it hands out, y upwards unless the
@@ -43,10 +44,10 @@ class GraphicsContext {
   public:
     virtual ~GraphicsContext() = default;
     virtual void fillRoundedRect(Rect rect, double xRadius, double yRadius, Color color) = 0;
-    virtual void drawImage(const Image& image, Rect rect) = 0;
+    virtual void drawImage(const PlatformImage& image, Rect rect) = 0;
 };
 
-class Image {
+class PlatformImage {
   public:
     struct Symbol {
         std::string name;
@@ -58,11 +59,13 @@ class Image {
 
     // A system symbol; only the platform's symbol service makes these, and only
     // for names it knows.
-    static std::shared_ptr<Image> makeSymbol(Symbol symbol, Size size);
+    static std::shared_ptr<PlatformImage> makeSymbol(Symbol symbol, Size size);
     // `imageWithSize:flipped:drawingHandler:`
-    static std::shared_ptr<Image> imageWithSize(Size size, bool flipped, DrawingHandler handler);
+    static std::shared_ptr<PlatformImage> imageWithSize(Size size, bool flipped,
+                                                        DrawingHandler handler);
     // `initWithCGImage:size:`
-    static std::shared_ptr<Image> imageWithBitmap(std::shared_ptr<const Bitmap> bitmap, Size size);
+    static std::shared_ptr<PlatformImage> imageWithBitmap(std::shared_ptr<const Bitmap> bitmap,
+                                                          Size size);
 
     Kind kind() const { return kind_; }
     Size size() const { return size_; }
@@ -77,10 +80,11 @@ class Image {
 
     // `imageWithSymbolConfiguration:` with a point size and weight: a new
     // image of the same symbol. Other kinds of images are returned unchanged.
-    std::shared_ptr<Image> withSymbolConfiguration(double pointSize, FontWeight weight) const;
+    std::shared_ptr<PlatformImage> withSymbolConfiguration(double pointSize,
+                                                           FontWeight weight) const;
 
   private:
-    Image() = default;
+    PlatformImage() = default;
 
     Kind kind_ = Kind::drawn;
     Size size_;
@@ -91,6 +95,6 @@ class Image {
     std::shared_ptr<const Bitmap> bitmap_;
 };
 
-using ImageRef = std::shared_ptr<Image>;
+using ImageRef = std::shared_ptr<PlatformImage>;
 
 }  // namespace sipo

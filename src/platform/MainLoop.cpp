@@ -1,22 +1,24 @@
 #include "platform/MainLoop.h"
 
 #include <chrono>
-#include <cmath>
 #include <sstream>
 #include <thread>
 
 namespace sipo {
 
-RealClock::RealClock()
-    : startNanoseconds_(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count()) {}
+namespace {
 
-double RealClock::now() const {
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                  std::chrono::steady_clock::now().time_since_epoch())
-                  .count();
-    return double(ns - startNanoseconds_) / 1e9;
+// The platform never lets a timer fire sooner than a tenth of a millisecond,
+// and so no timer's deadline is the moment it was armed.
+constexpr Duration shortestTimerInterval = std::chrono::microseconds{100};
+
+}  // namespace
+
+RealClock::RealClock() : start_(std::chrono::steady_clock::now()) {}
+
+TimePoint RealClock::now() const {
+    auto elapsed = std::chrono::steady_clock::now() - start_;
+    return TimePoint(std::chrono::duration_cast<Duration>(elapsed));
 }
 
 void Timer::invalidate() {
@@ -50,7 +52,7 @@ void MainLoop::clear() {
         std::coroutine_handle<>::from_address(address).destroy();
 }
 
-std::uint64_t MainLoop::insert(double at, Entry entry) {
+std::uint64_t MainLoop::insert(TimePoint at, Entry entry) {
     std::uint64_t seq = nextSeq_++;
     Key key{at, seq};
     queue_.emplace(key, std::move(entry));
@@ -58,14 +60,13 @@ std::uint64_t MainLoop::insert(double at, Entry entry) {
     return seq;
 }
 
-TimerRef MainLoop::scheduledTimer(double interval, bool repeats, Timer::Block block) {
+TimerRef MainLoop::scheduledTimer(Duration interval, bool repeats, Timer::Block block) {
     auto timer = std::make_shared<Timer>();
     timer->loop_ = this;
     timer->block_ = std::move(block);
-    // The platform never lets a timer fire sooner than a tenth of a millisecond.
-    timer->interval_ = std::max(interval, 0.0001);
+    timer->interval_ = std::max(interval, shortestTimerInterval);
     timer->repeats_ = repeats;
-    timer->fireDate_ = now() + timer->interval_;
+    timer->fireDate_ = later(now(), timer->interval_);
     Entry entry{Entry::Kind::timer, true, nullptr, timer, nullptr, "timer"};
     timer->key_ = insert(timer->fireDate_, std::move(entry));
     return timer;
@@ -79,12 +80,12 @@ void MainLoop::async(std::function<void()> block) {
     insert(now(), Entry{Entry::Kind::block, false, std::move(block), nullptr, nullptr, "block"});
 }
 
-void MainLoop::asyncAfter(double seconds, std::function<void()> block) {
-    insert(now() + std::max(seconds, 0.0),
+void MainLoop::asyncAfter(Duration delay, std::function<void()> block) {
+    insert(later(now(), delay),
            Entry{Entry::Kind::block, false, std::move(block), nullptr, nullptr, "delayed block"});
 }
 
-std::uint64_t MainLoop::scheduleResume(double at, std::coroutine_handle<> handle) {
+std::uint64_t MainLoop::scheduleResume(TimePoint at, std::coroutine_handle<> handle) {
     return insert(at, Entry{Entry::Kind::resume, false, nullptr, nullptr, handle, "task step"});
 }
 
@@ -107,19 +108,22 @@ bool MainLoop::mayRun(const Entry& entry) const {
     return !(entry.defaultModeOnly && currentMode() != RunLoopMode::defaultMode);
 }
 
-void MainLoop::setNow(double t) {
+void MainLoop::setNow(TimePoint t) {
     if (auto* virtualClock = dynamic_cast<VirtualClock*>(clock_.get())) {
         if (t > virtualClock->now())
             virtualClock->set(t);
     }
 }
 
-bool MainLoop::runOne(double t) {
-    for (auto it = queue_.begin(); it != queue_.end() && it->first.first <= t; ++it) {
+bool MainLoop::runOne(TimePoint t) {
+    // What waits for the distant future never comes due: the clock cannot
+    // move past it, so running it would run it again and again at one moment.
+    for (auto it = queue_.begin();
+         it != queue_.end() && it->first.first <= t && it->first.first != distantFuture; ++it) {
         if (!mayRun(it->second))
             continue;
         Entry entry = std::move(it->second);
-        double due = it->first.first;
+        TimePoint due = it->first.first;
         keys_.erase(it->first.second);
         queue_.erase(it);
         setNow(due);
@@ -137,11 +141,11 @@ bool MainLoop::runOne(double t) {
                 if (timer->repeats_) {
                     // A repeating timer that fell behind skips the firings it
                     // missed, as the platform's does.
-                    double next = timer->fireDate_ + timer->interval_;
-                    double current = now();
-                    if (next <= current) {
-                        next += std::ceil((current - next) / timer->interval_ + 1e-9) *
-                                timer->interval_;
+                    TimePoint next = later(timer->fireDate_, timer->interval_);
+                    TimePoint current = now();
+                    if (next <= current && next != distantFuture) {
+                        auto missed = (current - next) / timer->interval_ + 1;
+                        next = later(next, missed * timer->interval_);
                     }
                     timer->fireDate_ = next;
                     entry.label = "timer";
@@ -171,17 +175,17 @@ void MainLoop::runUntilIdle() {
     runDue();
 }
 
-void MainLoop::advanceTo(double t) {
+void MainLoop::advanceTo(TimePoint t) {
     while (!stopped_ && runOne(t)) {
     }
     setNow(t);
 }
 
-void MainLoop::advance(double seconds) {
-    advanceTo(now() + seconds);
+void MainLoop::advance(Duration d) {
+    advanceTo(later(now(), d));
 }
 
-double MainLoop::nextDeadline() const {
+TimePoint MainLoop::nextDeadline() const {
     for (auto& [key, entry] : queue_) {
         if (mayRun(entry))
             return key.first;
@@ -192,8 +196,8 @@ double MainLoop::nextDeadline() const {
 std::string MainLoop::describePending() const {
     std::ostringstream out;
     for (auto& [key, entry] : queue_) {
-        out << key.first << ": " << entry.label << (entry.defaultModeOnly ? " (default mode)" : "")
-            << "\n";
+        out << toSeconds(key.first) << " s: " << entry.label
+            << (entry.defaultModeOnly ? " (default mode)" : "") << "\n";
     }
     return out.str();
 }
@@ -215,7 +219,7 @@ void MainLoop::runNested(RunLoopMode mode, const std::function<bool()>& done) {
         runDue();
         if (stopped_ || done())
             break;
-        double deadline = nextDeadline();
+        TimePoint deadline = nextDeadline();
         if (input_) {
             if (inputExhausted_)
                 break;
@@ -227,7 +231,7 @@ void MainLoop::runNested(RunLoopMode mode, const std::function<bool()>& done) {
         // virtual clock itself, and the real one waits for the next deadline.
         if (isVirtual() || deadline == distantFuture)
             break;
-        std::this_thread::sleep_for(std::chrono::duration<double>(deadline - now()));
+        std::this_thread::sleep_for(deadline - now());
     }
     modes_.pop_back();
 }

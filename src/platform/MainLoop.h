@@ -12,7 +12,8 @@
 // Time comes from the loop's clock, which is either real (a steady clock; the
 // loop blocks in its input source until the next deadline or the next input,
 // and never polls) or virtual (time moves only when told, by `advance`, and
-// everything due in between runs in time order).
+// everything due in between runs in time order). Times are whole microseconds
+// (Time.h), so due times never drift and ties are exact.
 //
 // Input (clicks, keys, script commands) comes from an `InputSource`. The loop
 // asks it for input whenever nothing is due now; a source that has no more
@@ -26,12 +27,13 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "platform/Time.h"
 
 namespace sipo {
 
@@ -40,38 +42,38 @@ enum class RunLoopMode { defaultMode, eventTracking };
 class Clock {
   public:
     virtual ~Clock() = default;
-    virtual double now() const = 0;
+    virtual TimePoint now() const = 0;
     virtual bool isVirtual() const = 0;
 };
 
-// A steady clock, in seconds since the program started.
+// A steady clock, counted from the program's start.
 class RealClock : public Clock {
   public:
     RealClock();
-    double now() const override;
+    TimePoint now() const override;
     bool isVirtual() const override { return false; }
 
   private:
-    std::int64_t startNanoseconds_;
+    std::chrono::steady_clock::time_point start_;
 };
 
 class VirtualClock : public Clock {
   public:
-    double now() const override { return now_; }
+    TimePoint now() const override { return now_; }
     bool isVirtual() const override { return true; }
-    void set(double t) { now_ = t; }
+    void set(TimePoint t) { now_ = t; }
 
   private:
-    double now_ = 0;
+    TimePoint now_{};
 };
 
 class InputSource {
   public:
     virtual ~InputSource() = default;
-    // Delivers the input that arrives before `deadline` (seconds on the loop's
-    // clock, infinity when nothing is due), waiting for it when the clock is
-    // real. Answers false when no input will ever come again.
-    virtual bool pump(double deadline) = 0;
+    // Delivers the input that arrives before `deadline` (on the loop's clock,
+    // `MainLoop::distantFuture` when nothing is due), waiting for it when the
+    // clock is real. Answers false when no input will ever come again.
+    virtual bool pump(TimePoint deadline) = 0;
 };
 
 class MainLoop;
@@ -84,16 +86,16 @@ class Timer {
 
     void invalidate();
     bool isValid() const { return valid_; }
-    double fireDate() const { return fireDate_; }
-    double timeInterval() const { return interval_; }
+    TimePoint fireDate() const { return fireDate_; }
+    Duration timeInterval() const { return interval_; }
     bool repeats() const { return repeats_; }
 
   private:
     friend class MainLoop;
     MainLoop* loop_ = nullptr;
     Block block_;
-    double fireDate_ = 0;
-    double interval_ = 0;
+    TimePoint fireDate_{};
+    Duration interval_{};
     bool repeats_ = false;
     bool valid_ = true;
     std::uint64_t key_ = 0;
@@ -102,25 +104,25 @@ using TimerRef = std::shared_ptr<Timer>;
 
 class MainLoop {
   public:
-    static constexpr double distantFuture = std::numeric_limits<double>::infinity();
+    static constexpr TimePoint distantFuture = TimePoint::max();
 
     explicit MainLoop(std::unique_ptr<Clock> clock);
     ~MainLoop();
     MainLoop(const MainLoop&) = delete;
     MainLoop& operator=(const MainLoop&) = delete;
 
-    double now() const { return clock_->now(); }
+    TimePoint now() const { return clock_->now(); }
     bool isVirtual() const { return clock_->isVirtual(); }
     RunLoopMode currentMode() const {
         return modes_.empty() ? RunLoopMode::defaultMode : modes_.back();
     }
 
     // `scheduledTimerWithTimeInterval:repeats:block:` in the default mode.
-    TimerRef scheduledTimer(double interval, bool repeats, Timer::Block block);
+    TimerRef scheduledTimer(Duration interval, bool repeats, Timer::Block block);
     // `dispatch_async` to the main queue: runs on a later turn, in every mode.
     void async(std::function<void()> block);
     // `dispatch_after` on the main queue.
-    void asyncAfter(double seconds, std::function<void()> block);
+    void asyncAfter(Duration delay, std::function<void()> block);
 
     void setInputSource(InputSource* source) { input_ = source; }
 
@@ -133,21 +135,22 @@ class MainLoop {
     // answers true, or when no input will ever come again.
     void runNested(RunLoopMode mode, const std::function<bool()>& done);
 
-    // Virtual clock: moves time forward by `seconds`, running everything that
-    // falls due in time order, in the current mode.
-    void advance(double seconds);
-    void advanceTo(double t);
+    // Virtual clock: moves time forward by `d`, running everything that falls
+    // due in time order, in the current mode.
+    void advance(Duration d);
+    void advanceTo(TimePoint t);
     // Runs everything that is due now, including what that schedules for now.
     void runUntilIdle();
-    // Seconds until the next pending work that can run in the current mode.
-    double nextDeadline() const;
+    // When the next pending work that can run in the current mode falls due;
+    // `distantFuture` when there is none.
+    TimePoint nextDeadline() const;
     // What is pending, one line each, for failing tests.
     std::string describePending() const;
     // Number of pending timers (valid ones), and whether a given timer is one.
     std::size_t pendingTimerCount() const;
 
     // Used by tasks (Task.h).
-    std::uint64_t scheduleResume(double at, std::coroutine_handle<> handle);
+    std::uint64_t scheduleResume(TimePoint at, std::coroutine_handle<> handle);
     void cancelEntry(std::uint64_t key);
     void adoptTask(std::coroutine_handle<> root);
     void releaseTask(std::coroutine_handle<> root);
@@ -165,17 +168,17 @@ class MainLoop {
         std::coroutine_handle<> handle;
         std::string label;
     };
-    using Key = std::pair<double, std::uint64_t>;
+    using Key = std::pair<TimePoint, std::uint64_t>;
 
     friend class Timer;
-    std::uint64_t insert(double at, Entry entry);
+    std::uint64_t insert(TimePoint at, Entry entry);
     void removeTimer(Timer& timer);
     // Runs the earliest entry due at or before `t` that may run in the current
     // mode; false when there is none.
-    bool runOne(double t);
+    bool runOne(TimePoint t);
     void runDue();
     bool mayRun(const Entry& entry) const;
-    void setNow(double t);
+    void setNow(TimePoint t);
 
     std::unique_ptr<Clock> clock_;
     std::map<Key, Entry> queue_;

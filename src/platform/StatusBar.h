@@ -48,7 +48,7 @@ class StatusBarButton {
     // once it has closed.
     virtual void performClick() = 0;
     // The button's view, for subviews placed in it by constraints.
-    virtual View& view() = 0;
+    virtual PlatformView& view() = 0;
     // None while the item has no place on screen.
     virtual StatusItemWindow* window() = 0;
 };

@@ -1,7 +1,7 @@
 // Tasks bound to the main thread, as C++20 coroutines.
 //
 //   Task fold(std::shared_ptr<Bar> bar) {        // a detached task
-//       co_await sleep(1.2);                     // continuous clock
+//       co_await sleep(1200ms);                  // continuous clock
 //       co_await Items::captureVisible();        // an Async<void>
 //       bar->set(State::collapsed);
 //   }
@@ -13,7 +13,7 @@
 // starts when awaited, runs in the awaiting task (sharing its cancellation)
 // and hands its result back.
 //
-// A task suspends only in `co_await sleep(seconds)` and in awaiting a
+// A task suspends only in `co_await sleep(duration)` and in awaiting a
 // platform completion (`awaitCompletion`). Cancelling a task cuts its present
 // sleep short (the sleep returns false) and makes every later sleep return
 // at once; the code checks `co_await isCancelled()` and ends, as it chooses.
@@ -149,11 +149,11 @@ class [[nodiscard]] Async {
     std::coroutine_handle<promise_type> handle_;
 };
 
-// `co_await sleep(seconds)`: true when the whole time passed, false when the
+// `co_await sleep(duration)`: true when the whole time passed, false when the
 // task was cancelled before or during the sleep.
 class Sleep {
   public:
-    explicit Sleep(double seconds) : seconds_(seconds) {}
+    explicit Sleep(Duration duration) : duration_(duration) {}
     ~Sleep() {
         if (context_)
             context_->wake = nullptr;
@@ -165,7 +165,7 @@ class Sleep {
         if (context_->cancelled)
             return false;
         MainLoop& loop = mainLoop();
-        key_ = loop.scheduleResume(loop.now() + std::max(seconds_, 0.0), handle);
+        key_ = loop.scheduleResume(later(loop.now(), duration_), handle);
         std::uint64_t key = key_;
         context_->wake = [&loop, key, handle] {
             loop.cancelEntry(key);
@@ -180,13 +180,13 @@ class Sleep {
     }
 
   private:
-    double seconds_;
+    Duration duration_;
     std::uint64_t key_ = 0;
     std::shared_ptr<TaskContext> context_;
 };
 
-inline Sleep sleep(double seconds) {
-    return Sleep(seconds);
+inline Sleep sleep(Duration duration) {
+    return Sleep(duration);
 }
 
 // `co_await isCancelled()`: whether the awaiting task has been cancelled.

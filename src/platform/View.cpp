@@ -4,32 +4,32 @@
 
 namespace sipo {
 
-void View::addSubview(std::shared_ptr<View> view) {
+void PlatformView::addSubview(std::shared_ptr<PlatformView> view) {
     view->superview_ = this;
     view->window_ = window_;
     subviews_.push_back(std::move(view));
     setNeedsDisplay();
 }
 
-Window* View::window() const {
-    for (const View* v = this; v; v = v->superview_) {
+Window* PlatformView::window() const {
+    for (const PlatformView* v = this; v; v = v->superview_) {
         if (v->window_)
             return v->window_;
     }
     return nullptr;
 }
 
-void View::draw(GraphicsContext&, Rect) {}
-void View::mouseDown(const Event&) {}
-void View::rightMouseDown(const Event&) {}
-void View::mouseUp(const Event&) {}
-void View::rightMouseUp(const Event&) {}
-void View::mouseMoved(const Event&) {}
-void View::mouseDragged(const Event&) {}
-void View::keyDown(const Event&) {}
+void PlatformView::draw(GraphicsContext&, Rect) {}
+void PlatformView::mouseDown(const Event&) {}
+void PlatformView::rightMouseDown(const Event&) {}
+void PlatformView::mouseUp(const Event&) {}
+void PlatformView::rightMouseUp(const Event&) {}
+void PlatformView::mouseMoved(const Event&) {}
+void PlatformView::mouseDragged(const Event&) {}
+void PlatformView::keyDown(const Event&) {}
 
-void View::setNeedsDisplay() {
-    for (View* v = this; v; v = v->superview_)
+void PlatformView::setNeedsDisplay() {
+    for (PlatformView* v = this; v; v = v->superview_)
         ++v->displayGeneration_;
     if (Window* w = window(); w && hasPlatform())
         platform().windows().windowChanged(*w);
@@ -79,7 +79,8 @@ void LayoutConstraint::activateConstraints(const std::vector<LayoutConstraint>& 
 
 Window::Window(Rect contentRect, NSWindowStyleMask style, NSBackingStoreType, bool, bool isPanel)
     : styleMask_(style), isPanel_(isPanel), frame_(contentRect) {
-    contentView_ = std::make_shared<View>(Rect(0, 0, contentRect.width(), contentRect.height()));
+    contentView_ =
+        std::make_shared<PlatformView>(Rect(0, 0, contentRect.width(), contentRect.height()));
     adopt(*contentView_);
     windowNumber_ = platform().windows().attach(*this);
 }
@@ -200,12 +201,12 @@ bool Window::isKeyWindow() const {
     return platform().windows().isKey(*this);
 }
 
-void Window::adopt(View& view) {
+void Window::adopt(PlatformView& view) {
     view.window_ = this;
     view.superview_ = nullptr;
 }
 
-void Window::setContentView(std::shared_ptr<View> view) {
+void Window::setContentView(std::shared_ptr<PlatformView> view) {
     if (contentView_)
         contentView_->window_ = nullptr;
     contentView_ = std::move(view);

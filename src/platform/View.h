@@ -1,4 +1,4 @@
-// Views and windows of the application framework: `View` (NSView),
+// Views and windows of the application framework: `PlatformView` (NSView),
 // `ImageView` (NSImageView), `ViewController`, `Window` (NSWindow and
 // NSPanel) and its delegate.
 //
@@ -30,18 +30,18 @@ namespace sipo {
 struct Screen;
 class Window;
 
-class View : public std::enable_shared_from_this<View> {
+class PlatformView : public std::enable_shared_from_this<PlatformView> {
   public:
-    explicit View(Rect frame = {}) : frame_(frame) {}
-    virtual ~View() = default;
+    explicit PlatformView(Rect frame = {}) : frame_(frame) {}
+    virtual ~PlatformView() = default;
 
     Rect frame() const { return frame_; }
     virtual void setFrame(Rect frame) { frame_ = frame; }
     Rect bounds() const { return Rect(0, 0, frame_.width(), frame_.height()); }
 
-    void addSubview(std::shared_ptr<View> view);
-    const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
-    View* superview() const { return superview_; }
+    void addSubview(std::shared_ptr<PlatformView> view);
+    const std::vector<std::shared_ptr<PlatformView>>& subviews() const { return subviews_; }
+    PlatformView* superview() const { return superview_; }
     Window* window() const;
 
     // Drawing and events, called by the platform.
@@ -67,14 +67,14 @@ class View : public std::enable_shared_from_this<View> {
   private:
     friend class Window;
     Rect frame_;
-    std::vector<std::shared_ptr<View>> subviews_;
-    View* superview_ = nullptr;
+    std::vector<std::shared_ptr<PlatformView>> subviews_;
+    PlatformView* superview_ = nullptr;
     Window* window_ = nullptr;
     std::uint64_t displayGeneration_ = 0;
 };
 
 // NSImageView with the one symbol effect the system uses.
-class ImageView : public View {
+class ImageView : public PlatformView {
   public:
     enum class ImageScaling { proportionallyDown, axesIndependently, none, proportionallyUpOrDown };
     enum class ContentTransition { none, replaceDownUp };
@@ -102,9 +102,9 @@ class ImageView : public View {
 // The two constraints the system uses: centre a view in another, on x and y.
 struct LayoutConstraint {
     enum class Attribute { centerX, centerY };
-    View* item = nullptr;
+    PlatformView* item = nullptr;
     Attribute attribute = Attribute::centerX;
-    View* toItem = nullptr;
+    PlatformView* toItem = nullptr;
     Attribute toAttribute = Attribute::centerX;
 
     static void activateConstraints(const std::vector<LayoutConstraint>& constraints);
@@ -113,14 +113,14 @@ struct LayoutConstraint {
 class ViewController {
   public:
     virtual ~ViewController() = default;
-    std::shared_ptr<View> view() const { return view_; }
-    void setView(std::shared_ptr<View> view) { view_ = std::move(view); }
+    std::shared_ptr<PlatformView> view() const { return view_; }
+    void setView(std::shared_ptr<PlatformView> view) { view_ = std::move(view); }
     // How the window's size follows the controller's preferred content size.
     bool sizingFollowsPreferredContentSize = true;
     virtual Size preferredContentSize() const { return view_ ? view_->fittingSize() : Size{}; }
 
   private:
-    std::shared_ptr<View> view_;
+    std::shared_ptr<PlatformView> view_;
 };
 
 class WindowDelegate {
@@ -182,8 +182,8 @@ class Window {
     bool isKeyWindow() const;
     int windowNumber() const { return windowNumber_; }
 
-    std::shared_ptr<View> contentView() const { return contentView_; }
-    void setContentView(std::shared_ptr<View> view);
+    std::shared_ptr<PlatformView> contentView() const { return contentView_; }
+    void setContentView(std::shared_ptr<PlatformView> view);
     std::shared_ptr<ViewController> contentViewController() const { return contentViewController_; }
     void setContentViewController(std::shared_ptr<ViewController> controller);
 
@@ -209,15 +209,15 @@ class Window {
     void setLevel(int l) { level = l; }
 
   private:
-    friend class View;
-    void adopt(View& view);
+    friend class PlatformView;
+    void adopt(PlatformView& view);
     void resizeToContent();
 
     NSWindowStyleMask styleMask_;
     bool isPanel_;
     Rect frame_;
     int windowNumber_ = 0;
-    std::shared_ptr<View> contentView_;
+    std::shared_ptr<PlatformView> contentView_;
     std::shared_ptr<ViewController> contentViewController_;
     std::weak_ptr<WindowDelegate> delegate_;
     bool released_ = false;

@@ -12,7 +12,7 @@
 
 namespace sipo {
 
-class SipoView : public View {
+class SipoView : public PlatformView {
   public:
     explicit SipoView(std::function<void()> done) : done_(std::move(done)) {}
 
@@ -27,9 +27,11 @@ class SipoView : public View {
     std::function<void()> done_;
 };
 
-class HostingController : public ViewController {
+// A view controller that only shows the root view it is made with; its
+// preferred content size is the root's fitting size.
+class PlainViewController : public ViewController {
   public:
-    explicit HostingController(std::shared_ptr<View> root) { setView(std::move(root)); }
+    explicit PlainViewController(std::shared_ptr<PlatformView> root) { setView(std::move(root)); }
 };
 
 }  // namespace sipo

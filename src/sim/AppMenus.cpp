@@ -9,7 +9,7 @@
 namespace sipo::sim {
 
 std::string itemId(const App& app, int itemIndex) {
-    return app.bundle.value_or(app.name.value_or("?")) + "#" + std::to_string(itemIndex);
+    return menuBarItemId(app.bundle, app.name, std::size_t(itemIndex));
 }
 
 std::string AppMenus::windowIdOf(pid_t pid, int itemIndex) const {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/Geometry.h"
+#include "platform/ItemId.h"
 #include "sim/Apps.h"
 
 namespace sipo::sim {
@@ -28,8 +29,7 @@ namespace sipo::sim {
 class Desktop;
 struct BarItem;
 
-// An item's id as the program forms it: the owner (bundle identifier, else
-// localized name, else "?"), "#", and the index among the application's items.
+// An item's id as the program forms it (platform/ItemId.h).
 std::string itemId(const App& app, int itemIndex);
 
 class AppMenus {

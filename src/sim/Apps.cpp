@@ -31,7 +31,7 @@ ImageRef makeApplicationIcon(const std::string& name) {
             px[3] = 255;
         }
     }
-    return Image::imageWithBitmap(bitmap, Size{32, 32});
+    return PlatformImage::imageWithBitmap(bitmap, Size{32, 32});
 }
 
 }  // namespace sipo::sim

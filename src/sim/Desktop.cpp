@@ -170,7 +170,7 @@ void Desktop::setInputSource(InputSource* source) {
 void Desktop::programTerminated() {
     // The process is gone: its status items leave the bar and its windows the screen.
     menuBar_.removeAllOf(sipoPid);
-    for (Window* w : windowList_.programWindows())
+    for (Window* w : windowList_.onScreenProgramWindows())
         windowList_.orderOut(*w);
     menus_->dismiss();
 }
@@ -181,13 +181,13 @@ void Desktop::shutdownProgram() {
     loop_->clear();
 }
 
-void Desktop::blockMainThread(double seconds) {
-    if (seconds <= 0)
+void Desktop::blockMainThread(Duration d) {
+    if (d <= Duration::zero())
         return;
     if (virtualClock_)
-        virtualClock_->set(virtualClock_->now() + seconds);
+        virtualClock_->set(later(virtualClock_->now(), d));
     else
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        std::this_thread::sleep_for(d);
 }
 
 void Desktop::changed() {

@@ -122,7 +122,7 @@ class Desktop : public Platform {
     bool hasInputSource() const { return input_ != nullptr; }
     // The main thread waits that long for a process that does not answer:
     // time passes and nothing runs meanwhile.
-    void blockMainThread(double seconds);
+    void blockMainThread(Duration d);
     // Everything the user could see may have changed.
     void changed();
     std::function<void()> onChange;

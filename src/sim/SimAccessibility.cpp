@@ -108,7 +108,7 @@ AXError SimAccessibility::answer(const AXUIElementRef& element, const std::strin
             case ExtrasAnswer::hang: {
                 float timeout = application->messagingTimeout > 0 ? application->messagingTimeout
                                                                   : defaultMessagingTimeout;
-                desktop_.blockMainThread(timeout);
+                desktop_.blockMainThread(fromSeconds(timeout));
                 return kAXErrorCannotComplete;
             }
         }

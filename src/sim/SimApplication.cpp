@@ -46,7 +46,7 @@ bool SimApplication::performAction(std::string_view selector) {
 void SimApplication::reopen() {
     if (!running_ || terminated_)
         return;
-    bool hasVisibleWindows = !desktop_.windowList().programWindows().empty();
+    bool hasVisibleWindows = !desktop_.windowList().onScreenProgramWindows().empty();
     if (delegate_)
         delegate_->applicationShouldHandleReopen(hasVisibleWindows);
     desktop_.changed();

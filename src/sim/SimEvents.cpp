@@ -60,7 +60,7 @@ void SimEvents::mouseMoved(Point global) {
     bool overProgram = w && w->kind == WindowEntry::Kind::program;
     int now = overProgram ? w->number : 0;
     if (hovered_ && hovered_ != now) {
-        for (Window* left : desktop_.windowList().programWindowsAll()) {
+        for (Window* left : desktop_.windowList().allProgramWindows()) {
             if (left->windowNumber() == hovered_)
                 left->sendEvent(makeEvent(NSEventType::mouseExited, global, flags_, nullptr));
         }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Events.h"
+#include "platform/Time.h"
 #include "sim/MenuBar.h"
 #include "sim/WindowList.h"
 
@@ -47,7 +48,7 @@ class SimEvents : public Events {
     // The pointer moves without an event (`CGWarpMouseCursorPosition`).
     void warp(Point global) { pointer_ = global; }
 
-    double lastMouseMove() const { return lastMouseMove_; }
+    TimePoint lastMouseMove() const { return lastMouseMove_; }
     // The menu bar item a command-drag is moving, if one is.
     const BarItem* draggedItem() const { return dragging_.get(); }
     std::size_t monitorCount() const { return monitors_.size(); }
@@ -70,7 +71,7 @@ class SimEvents : public Events {
     Point pointer_{600, 500};
     NSEventModifierFlags flags_ = 0;
     unsigned buttons_ = 0;
-    double lastMouseMove_ = -1e9;
+    TimePoint lastMouseMove_ = distantPast;
     std::vector<std::shared_ptr<Monitor>> monitors_;
     // The window that took the last mouse-down, which also gets the drags and the up.
     std::optional<WindowEntry> pressed_;

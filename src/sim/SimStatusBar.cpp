@@ -24,7 +24,7 @@ int SimStatusItemWindow::windowNumber() const {
 SimButton::SimButton(Desktop& desktop, SimStatusItem& item)
     : desktop_(desktop),
       item_(item),
-      view_(std::make_shared<View>()),
+      view_(std::make_shared<PlatformView>()),
       window_(desktop, item.bar()) {}
 
 void SimButton::setImage(ImageRef image) {

@@ -38,7 +38,7 @@ class SimButton : public StatusBarButton {
     void setAccessibilityLabel(std::string label) override { label_ = std::move(label); }
     std::string accessibilityLabel() const override { return label_; }
     void performClick() override;
-    View& view() override { return *view_; }
+    PlatformView& view() override { return *view_; }
     StatusItemWindow* window() override;
 
     // A mouse event on the button's window, as the desktop routes it.
@@ -57,7 +57,7 @@ class SimButton : public StatusBarButton {
     NSEventMask mask_ = NSEventMaskLeftMouseUp;
     ImageRef image_;
     std::string label_;
-    std::shared_ptr<View> view_;
+    std::shared_ptr<PlatformView> view_;
     SimStatusItemWindow window_;
     bool highlighted_ = false;
 };

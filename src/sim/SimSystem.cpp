@@ -42,7 +42,8 @@ ImageRef SimSymbolImages::imageWithSystemSymbolName(const std::string& name,
         return nullptr;
     // The system's symbols come at the body size, about 13 points, in a box a
     // little taller than wide.
-    return Image::makeSymbol(Image::Symbol{name, 13, FontWeight::regular}, Size{16, 16});
+    return PlatformImage::makeSymbol(PlatformImage::Symbol{name, 13, FontWeight::regular},
+                                     Size{16, 16});
 }
 
 }  // namespace sipo::sim

@@ -147,7 +147,7 @@ std::int32_t SimWindowServer::CGWarpMouseCursorPosition(Point location) {
 }
 
 double SimWindowServer::CGEventSourceSecondsSinceLastEventType(CGEventSourceStateID, CGEventType) {
-    return desktop_.loop().now() - desktop_.simEvents().lastMouseMove();
+    return toSeconds(desktop_.loop().now() - desktop_.simEvents().lastMouseMove());
 }
 
 }  // namespace sipo::sim

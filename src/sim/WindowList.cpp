@@ -115,7 +115,7 @@ const WindowEntry* WindowList::applicationWindow(const std::string& id) const {
     return nullptr;
 }
 
-std::vector<Window*> WindowList::programWindows() const {
+std::vector<Window*> WindowList::onScreenProgramWindows() const {
     std::vector<Window*> visible;
     for (auto& p : program_) {
         if (p.visible)
@@ -124,7 +124,7 @@ std::vector<Window*> WindowList::programWindows() const {
     return visible;
 }
 
-std::vector<Window*> WindowList::programWindowsAll() const {
+std::vector<Window*> WindowList::allProgramWindows() const {
     std::vector<Window*> all;
     for (auto& p : program_)
         all.push_back(p.window);

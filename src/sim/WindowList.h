@@ -70,8 +70,8 @@ class WindowList : public Windows {
     Value copyWindowInfo(std::uint32_t options) const;
 
     // The program's windows on screen, and all it has, on screen or not.
-    std::vector<Window*> programWindows() const;
-    std::vector<Window*> programWindowsAll() const;
+    std::vector<Window*> onScreenProgramWindows() const;
+    std::vector<Window*> allProgramWindows() const;
     Window* keyWindow() const { return key_; }
     // Called whenever something on screen may have changed.
     std::function<void()> onChange;

@@ -83,7 +83,7 @@ TEST_F(LifecycleTest, ReopeningShowsTheSameWindow) {
     delegate().showWindow();
     EXPECT_FALSE(desktop().application().delegate()->applicationShouldHandleReopen(true));
     EXPECT_EQ(delegate().window.get(), first);
-    EXPECT_EQ(desktop().windowList().programWindows().size(), 1u);
+    EXPECT_EQ(desktop().windowList().onScreenProgramWindows().size(), 1u);
     // After a close, the next opening builds a fresh window.
     first->performClose();
     runUntilIdle();

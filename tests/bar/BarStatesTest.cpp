@@ -20,7 +20,7 @@ class BarStatesTest : public SipoTest {
         struct Count : GraphicsContext {
             int fills = 0;
             void fillRoundedRect(Rect, double, double, Color) override { ++fills; }
-            void drawImage(const Image&, Rect) override {}
+            void drawImage(const PlatformImage&, Rect) override {}
         } count;
         image->draw(count, Rect(0, 0, 14, 18));
         return count.fills == 1 ? "solid" : count.fills == 4 ? "dashed" : "other";
@@ -167,7 +167,7 @@ TEST(BarMarks, SolidAndDashed) {
             EXPECT_EQ(ry, 1);
             rects.push_back(r);
         }
-        void drawImage(const Image&, Rect) override {}
+        void drawImage(const PlatformImage&, Rect) override {}
     };
     Record solid, dashed;
     auto s = Bar::mark(false), d = Bar::mark(true);

@@ -131,14 +131,14 @@ class CollapseTest : public ClicksTest {
 TEST_F(CollapseTest, TheDelayIsReadAfreshAtEachUnfold) {
     struct Case {
         Value delay;
-        std::optional<double> timer;
+        std::optional<Duration> timer;
     };
-    const Case cases[] = {{Value(), 10},
-                          {Value(5), 5},
-                          {Value("x"), 10},
+    const Case cases[] = {{Value(), 10s},
+                          {Value(5), 5s},
+                          {Value("x"), 10s},
                           {Value(0), std::nullopt},
                           {Value(-1), std::nullopt},
-                          {Value(2.5), 10}};
+                          {Value(2.5), 10s}};
     for (const auto& c : cases) {
         defaults().setObject(c.delay, Settings::delayKey);
         runUntilIdle();
@@ -148,15 +148,15 @@ TEST_F(CollapseTest, TheDelayIsReadAfreshAtEachUnfold) {
             continue;
         }
         ASSERT_TRUE(bar().timer && bar().timer->isValid());
-        EXPECT_DOUBLE_EQ(bar().timer->fireDate() - loop().now(), *c.timer);
+        EXPECT_EQ(untilFires(bar().timer), *c.timer);
     }
 }
 
 TEST_F(CollapseTest, FoldsAfterTheDelay) {
     unfold();
-    advance(9.999);
+    advance(9999ms);
     EXPECT_EQ(bar().state, State::expanded);
-    advance(0.001);
+    advance(1ms);
     EXPECT_EQ(bar().state, State::collapsed);
 }
 
@@ -200,7 +200,7 @@ TEST_F(CollapseTest, HoldsBackEveryTwoSecondsForEachReason) {
         advance(2);
         EXPECT_EQ(bar().state, State::expanded);
         ASSERT_TRUE(bar().timer->isValid());
-        EXPECT_DOUBLE_EQ(bar().timer->fireDate() - loop().now(), 2);
+        EXPECT_EQ(untilFires(bar().timer), 2s);
         r.off();
         advance(2);
         EXPECT_EQ(bar().state, State::collapsed);
@@ -216,10 +216,10 @@ TEST_F(CollapseTest, AfterAPickItRechecksEveryHalfSecondAndIgnoresTheGuards) {
     bar().pickSnapshot = before;
     desktop().windowList().showApplicationWindow("popup", 300, 101, Rect(10, 800, 100, 100));
     desktop().simEvents().keysChanged(NSEventModifierFlagCommand);
-    bar().scheduleCollapse(1.5);
-    advance(1.5);
+    bar().scheduleCollapse(1500ms);
+    advance(1500ms);
     EXPECT_EQ(bar().state, State::expanded);
-    EXPECT_DOUBLE_EQ(bar().timer->fireDate() - loop().now(), 0.5);
+    EXPECT_EQ(untilFires(bar().timer), 500ms);
     desktop().windowList().closeApplicationWindow("popup");
     advance(0.5);
     EXPECT_EQ(bar().state, State::collapsed);
@@ -228,8 +228,8 @@ TEST_F(CollapseTest, AfterAPickItRechecksEveryHalfSecondAndIgnoresTheGuards) {
 
 TEST_F(CollapseTest, TheLastScheduleWins) {
     unfold();
-    bar().scheduleCollapse(3);
-    bar().scheduleCollapse(1);
+    bar().scheduleCollapse(3s);
+    bar().scheduleCollapse(1s);
     advance(1);
     EXPECT_EQ(bar().state, State::collapsed);
     EXPECT_EQ(loop().pendingTimerCount(), 0u);
@@ -242,7 +242,7 @@ TEST_F(CollapseTest, DefaultModeTimersWaitForTheContextMenu) {
     State whileOpen = State::all;
     desktop().menus().onOpen = [&](sim::MenuTracker& menus) {
         // The user keeps the menu open for a while.
-        loop().advance(5);
+        loop().advance(5s);
         whileOpen = bar().state;
         pointerAt({600, 500});
         menus.dismiss();
@@ -250,7 +250,8 @@ TEST_F(CollapseTest, DefaultModeTimersWaitForTheContextMenu) {
     click(bar().toggle, Button::right);
     EXPECT_EQ(whileOpen, State::expanded);
     runUntilIdle();
-    EXPECT_EQ(bar().state, State::collapsed) << loop().describePending() << " now " << loop().now();
+    EXPECT_EQ(bar().state, State::collapsed)
+        << loop().describePending() << " now " << toSeconds(loop().now());
 }
 
 struct AwayCase {

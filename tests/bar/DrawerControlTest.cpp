@@ -86,7 +86,7 @@ TEST_F(DrawerControlTest, TheFoldedChevronOpensTheDrawerUnderIt) {
     EXPECT_DOUBLE_EQ(card().maxX(), frameOf(bar().toggle).maxX() + 2);
     EXPECT_DOUBLE_EQ(card().maxY(), 982 - 37 - 4);
     ASSERT_TRUE(bar().drawerTimer && bar().drawerTimer->isValid());
-    EXPECT_DOUBLE_EQ(bar().drawerTimer->fireDate() - loop().now(), 10);
+    EXPECT_EQ(untilFires(bar().drawerTimer), 10s);
 
     click(bar().toggle);
     EXPECT_FALSE(drawerShown()) << "a second click closes it";
@@ -97,7 +97,8 @@ TEST_F(DrawerControlTest, TheFoldedChevronOpensTheDrawerUnderIt) {
                                         "com.example.hidden#0"}));
 
     // A click on the cover closes the drawer too.
-    bar().cover->show(Image::imageWithSize(Size{10, 37}, false, nullptr), Rect(0, 945, 500, 37));
+    bar().cover->show(PlatformImage::imageWithSize(Size{10, 37}, false, nullptr),
+                      Rect(0, 945, 500, 37));
     click(Point{100, 960});
     EXPECT_FALSE(drawerShown());
 }
@@ -125,15 +126,15 @@ TEST_F(DrawerControlTest, TheTimerSparesTheCardButNotItsMargin) {
     pointerAt(Point{card().midX(), card().midY()});
     advance(10);
     EXPECT_TRUE(drawerShown());
-    EXPECT_DOUBLE_EQ(bar().drawerTimer->fireDate() - loop().now(), 2);
+    EXPECT_EQ(untilFires(bar().drawerTimer), 2s);
     advance(2);
     EXPECT_TRUE(drawerShown()) << "again and again while the pointer rests on it";
 
     // On the transparent margin, just off the card.
     pointerAt(Point{card().minX() - 1, card().midY()});
-    advance(1.999);
+    advance(1999ms);
     EXPECT_TRUE(drawerShown());
-    advance(0.001);
+    advance(1ms);
     EXPECT_FALSE(drawerShown());
 }
 
@@ -162,7 +163,7 @@ TEST_F(DrawerControlTest, APickUnfoldsPressesOnceOnScreenAndFoldsBackAfterTheMen
         << "the unfolded item has moved on screen: pressed at once";
     EXPECT_TRUE(desktop().appMenus().isOpen(hidden->pid, 1));
     ASSERT_TRUE(bar().timer && bar().timer->isValid());
-    EXPECT_DOUBLE_EQ(bar().timer->fireDate() - loop().now(), 1.5);
+    EXPECT_EQ(untilFires(bar().timer), 1500ms);
 
     // The pointer in the menu bar would hold an ordinary fold back, not this one.
     pointerAt(Point{1000, 960});
@@ -183,7 +184,7 @@ TEST_F(DrawerControlTest, AnItemThatNeverMovesIsPressedAfterAboutASecond) {
     bar().pick(onScreen, false);
     advance(0.999);
     EXPECT_TRUE(performed().empty());
-    advance(0.001);
+    advance(1ms);
     EXPECT_EQ(performed(), (std::vector<std::string>{"com.example.shown#0 AXPress"}));
 }
 
@@ -258,7 +259,7 @@ TEST_F(DrawerControlTest, OnlyANewFloatingWindowOfAnotherProcessCountsAsThePicks
          [&] { windows.closeApplicationWindow("s"); }, true},
         {"Sipo's own cover",
          [&] {
-             bar().cover->show(Image::imageWithSize(Size{10, 37}, false, nullptr),
+             bar().cover->show(PlatformImage::imageWithSize(Size{10, 37}, false, nullptr),
                                Rect(0, 945, 500, 37));
          },
          [&] { bar().cover->panel->orderOut(); }, false},

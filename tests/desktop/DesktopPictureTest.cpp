@@ -81,7 +81,7 @@ TEST_F(DesktopPictureTest, FoldingTakesTheItemsLeftOfTheLineOutOfThePicture) {
     Bitmap unfolded = compositor.render(1);
     EXPECT_LT(darkest(unfolded, item, 1), 0.35);
 
-    advance(AppDelegate::startupPause + 1);
+    advance(AppDelegate::startupPause + 1s);
     ASSERT_EQ(bar().state, State::collapsed);
     ASSERT_LT(apps[0]->items[0].bar->frame->maxX(), 0) << "the item went off screen";
     Bitmap folded = compositor.render(1);

@@ -15,8 +15,8 @@ class CoverTest : public SipoTest {
         cover->onClick = [this] { ++clicks; };
     }
     static ImageRef picture(Size size) {
-        return Image::imageWithBitmap(std::make_shared<Bitmap>(int(size.width), int(size.height)),
-                                      size);
+        return PlatformImage::imageWithBitmap(
+            std::make_shared<Bitmap>(int(size.width), int(size.height)), size);
     }
     CoverView& view() { return dynamic_cast<CoverView&>(*cover->panel->contentView()); }
 
@@ -26,8 +26,10 @@ class CoverTest : public SipoTest {
 
 struct Recorder : GraphicsContext {
     void fillRoundedRect(Rect, double, double, Color) override {}
-    void drawImage(const Image& image, Rect rect) override { drawn.push_back({&image, rect}); }
-    std::vector<std::pair<const Image*, Rect>> drawn;
+    void drawImage(const PlatformImage& image, Rect rect) override {
+        drawn.push_back({&image, rect});
+    }
+    std::vector<std::pair<const PlatformImage*, Rect>> drawn;
 };
 
 TEST_F(CoverTest, LiesExactlyOverTheMenuBar) {

@@ -87,7 +87,7 @@ TEST_F(DrawerTest, TheCardHangsUnderTheMenuBarRightOfTheChevron) {
 }
 
 TEST_F(DrawerTest, ShowFillsTheModelAndOpensOnTheNextTurn) {
-    auto picture = Image::imageWithSize(Size{20, 18}, false, nullptr);
+    auto picture = PlatformImage::imageWithSize(Size{20, 18}, false, nullptr);
     Items::images()["app#1"] = picture;
     drawer->show(items(2), Rect(1300, 945, 26, 37), screen());
     EXPECT_EQ(ids(drawer->model->items.get()), (std::vector<std::string>{"app#0", "app#1"}));
@@ -115,7 +115,7 @@ TEST_F(DrawerTest, UpdateKeepsTheRightEdgeAndItemsWithTheSameIds) {
     std::vector<MenuItem> moved = items(2);
     for (auto& i : moved)
         i.frame.origin.x = 1200;
-    auto picture = Image::imageWithSize(Size{20, 18}, false, nullptr);
+    auto picture = PlatformImage::imageWithSize(Size{20, 18}, false, nullptr);
     drawer->update(moved, {{"app#0", picture}});
     EXPECT_DOUBLE_EQ(drawer->model->items.get()[0].frame.minX(), -500)
         << "the frames the drawer was filled with stay";
@@ -144,7 +144,7 @@ TEST_F(DrawerTest, UpdateWhileHiddenChangesNothing) {
     open(items(2));
     drawer->hide();
     Rect frame = panelFrame();
-    auto picture = Image::imageWithSize(Size{20, 18}, false, nullptr);
+    auto picture = PlatformImage::imageWithSize(Size{20, 18}, false, nullptr);
     drawer->update(items(4), {{"app#0", picture}});
     EXPECT_EQ(drawer->model->items.get().size(), 2u);
     EXPECT_TRUE(drawer->model->images.get().empty());

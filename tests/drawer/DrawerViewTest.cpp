@@ -51,7 +51,7 @@ class ItemButtonTest : public SipoTest {
 };
 
 ImageRef picture(Size size, bool isTemplate) {
-    auto image = Image::imageWithSize(size, false, nullptr);
+    auto image = PlatformImage::imageWithSize(size, false, nullptr);
     image->setTemplate(isTemplate);
     return image;
 }

@@ -52,15 +52,15 @@ TEST_F(CommandDragTest, PostsTheGestureInOrder) {
 
 TEST_F(CommandDragTest, PausesBetweenTheEvents) {
     drag({100, 12}, {20, 12});
-    // Times (ms) just before and after each pause ends, with the number of
+    // The last millisecond of each pause and its end, with the number of
     // events posted by then; the drag steps come 14 ms apart.
-    const std::pair<double, std::size_t> checkpoints[] = {
-        {0, 2},      {39.5, 2},   {40.5, 3},   {159.5, 3},  {160.5, 4},  {173.5, 4},  {174.5, 5},
-        {369.5, 18}, {370.5, 19}, {463.5, 19}, {464.5, 20}, {503.5, 20}, {504.5, 21},
+    const std::pair<int, std::size_t> checkpoints[] = {
+        {0, 2},    {39, 2},   {40, 3},   {159, 3},  {160, 4},  {173, 4},  {174, 5},
+        {369, 18}, {370, 19}, {463, 19}, {464, 20}, {503, 20}, {504, 21},
     };
     runUntilIdle();
     for (auto [ms, count] : checkpoints) {
-        loop().advanceTo(ms / 1000);
+        loop().advanceTo(TimePoint(std::chrono::milliseconds{ms}));
         EXPECT_EQ(posted().size(), count) << ms << " ms";
     }
     EXPECT_EQ(loop().liveTaskCount(), 0u);

@@ -228,14 +228,14 @@ TEST_F(ItemsTest, ForgettingCountsFromTheLastEmptyingNotFromRemembering) {
 TEST_F(ItemsTest, HangingApplicationCostsTheMessagingTimeOut) {
     auto hung = launch("com.example.hung", {item("it")}, ExtrasAnswer::hang);
     auto fine = launch("com.example.fine", {item("it")});
-    double before = loop().now();
+    TimePoint before = loop().now();
     auto all = Items::all();
-    EXPECT_NEAR(loop().now() - before, 0.15, 1e-6);
+    EXPECT_EQ(loop().now() - before, 150ms);
     EXPECT_THAT(of(hung->pid, all), IsEmpty());
     EXPECT_EQ(of(fine->pid, all).size(), 1u);
     // Asked again next time, at the same cost.
     Items::all();
-    EXPECT_NEAR(loop().now() - before, 0.30, 1e-6);
+    EXPECT_EQ(loop().now() - before, 300ms);
     EXPECT_FLOAT_EQ(hung->messagingTimeout, 0.15f);
 }
 

@@ -52,11 +52,11 @@ TEST_F(SimAccessibilityTest, ExtrasMenuBarAnswersAsTheApplicationSays) {
         auto a = launch("com.example.app", {item("x")}, answer);
         auto element = ax().AXUIElementCreateApplication(a->pid);
         ax().AXUIElementSetMessagingTimeout(element, 0.5f);
-        double before = loop().now();
+        TimePoint before = loop().now();
         Value v = "stale";
         EXPECT_EQ(read(element, "AXExtrasMenuBar", v), error);
         EXPECT_TRUE(v.isNone());
-        EXPECT_NEAR(loop().now() - before, answer == ExtrasAnswer::hang ? 0.5 : 0, 1e-6);
+        EXPECT_EQ(loop().now() - before, answer == ExtrasAnswer::hang ? 500ms : 0ms);
     }
 }
 
@@ -64,7 +64,8 @@ TEST_F(SimAccessibilityTest, HangWithoutATimeOutCostsThePlatformDefault) {
     auto a = launch("com.example.app", {item("x")}, ExtrasAnswer::hang);
     Value v;
     read(ax().AXUIElementCreateApplication(a->pid), "AXExtrasMenuBar", v);
-    EXPECT_NEAR(loop().now(), sim::SimAccessibility::defaultMessagingTimeout, 1e-6);
+    EXPECT_EQ(loop().now().time_since_epoch(),
+              fromSeconds(sim::SimAccessibility::defaultMessagingTimeout));
 }
 
 TEST_F(SimAccessibilityTest, ItemsReportTheLiveLayoutAndTheGivenValues) {

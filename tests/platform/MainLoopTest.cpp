@@ -10,13 +10,13 @@ class MainLoopTest : public SipoTest {};
 
 TEST_F(MainLoopTest, RunsWhatFallsDueInTimeOrderTiesInSchedulingOrder) {
     std::vector<std::string> ran;
-    loop().asyncAfter(1.0, [&] { ran.push_back("b at 1"); });
-    loop().scheduledTimer(0.5, false, [&](Timer&) { ran.push_back("timer at 0.5"); });
-    loop().asyncAfter(1.0, [&] { ran.push_back("c at 1"); });
+    loop().asyncAfter(1s, [&] { ran.push_back("b at 1"); });
+    loop().scheduledTimer(500ms, false, [&](Timer&) { ran.push_back("timer at 0.5"); });
+    loop().asyncAfter(1s, [&] { ran.push_back("c at 1"); });
     loop().async([&] { ran.push_back("next turn"); });
-    advance(0.999);
+    advance(999ms);
     EXPECT_EQ(ran, (std::vector<std::string>{"next turn", "timer at 0.5"}));
-    advance(0.001);
+    advance(1ms);
     EXPECT_EQ(ran.size(), 4u);
     EXPECT_EQ(ran[2], "b at 1");
     EXPECT_EQ(ran[3], "c at 1");
@@ -24,31 +24,32 @@ TEST_F(MainLoopTest, RunsWhatFallsDueInTimeOrderTiesInSchedulingOrder) {
 
 TEST_F(MainLoopTest, RepeatingTimersRepeatUntilInvalidated) {
     int fired = 0;
-    TimerRef timer = loop().scheduledTimer(30, true, [&](Timer&) { ++fired; });
-    advance(90);
+    TimerRef timer = loop().scheduledTimer(30s, true, [&](Timer&) { ++fired; });
+    advance(90s);
     EXPECT_EQ(fired, 3);
-    EXPECT_DOUBLE_EQ(timer->fireDate(), 120);
+    EXPECT_EQ(timer->fireDate(), TimePoint(120s));
     timer->invalidate();
-    advance(60);
+    advance(60s);
     EXPECT_EQ(fired, 3);
     EXPECT_EQ(loop().pendingTimerCount(), 0u);
 }
 
 TEST_F(MainLoopTest, DefaultModeTimersWaitWhileAMenuIsTracked) {
     int fired = 0;
-    loop().scheduledTimer(1, false, [&](Timer&) { ++fired; });
+    loop().scheduledTimer(1s, false, [&](Timer&) { ++fired; });
     int blocks = 0;
-    loop().asyncAfter(1, [&] { ++blocks; });
+    loop().asyncAfter(1s, [&] { ++blocks; });
     // A nested loop in the tracking mode, as a menu runs: only common-mode work runs.
     bool open = true;
-    loop().asyncAfter(0.1, [&] {
+    const TimePoint closes{2s};
+    loop().asyncAfter(100ms, [&] {
         loop().runNested(RunLoopMode::eventTracking, [&] {
-            if (loop().now() < 2)
-                loop().advanceTo(2);
-            return !open || loop().now() >= 2;
+            if (loop().now() < closes)
+                loop().advanceTo(closes);
+            return !open || loop().now() >= closes;
         });
     });
-    advance(0.1);
+    advance(100ms);
     EXPECT_EQ(fired, 0);
     EXPECT_EQ(blocks, 1);
     open = false;
@@ -56,9 +57,38 @@ TEST_F(MainLoopTest, DefaultModeTimersWaitWhileAMenuIsTracked) {
     EXPECT_EQ(fired, 1);
 }
 
-Task sleeper(std::vector<std::string>& log, double seconds) {
+TEST_F(MainLoopTest, TenStepsOfATenthLandExactlyOnTheSecond) {
+    int fired = 0;
+    loop().scheduledTimer(1s, false, [&](Timer&) { ++fired; });
+    for (int i = 0; i < 9; ++i)
+        advance(0.1);
+    EXPECT_EQ(fired, 0);
+    advance(0.1);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(loop().now(), TimePoint(1s));
+}
+
+TEST_F(MainLoopTest, NoDeadlineIsItsOwnStart) {
+    // The platform's shortest timer still lies after the moment it is armed.
+    int fired = 0;
+    TimerRef now = loop().scheduledTimer(0s, true, [&](Timer&) { ++fired; });
+    EXPECT_EQ(untilFires(now), 100us);
+    advance(1ms);
+    EXPECT_EQ(fired, 10);
+    now->invalidate();
+    // At the end of the clock a re-arming timer goes to the distant future
+    // instead of coming due again and again at the same moment.
+    loop().advanceTo(MainLoop::distantFuture - 1s);
+    TimerRef late = loop().scheduledTimer(2s, true, [&](Timer&) { ++fired; });
+    EXPECT_EQ(late->fireDate(), MainLoop::distantFuture);
+    advance(10s);
+    EXPECT_EQ(fired, 10);
+    EXPECT_EQ(loop().now(), MainLoop::distantFuture);
+}
+
+Task sleeper(std::vector<std::string>& log, Duration duration) {
     log.push_back("started");
-    bool full = co_await sleep(seconds);
+    bool full = co_await sleep(duration);
     log.push_back(full ? "slept" : "woken");
     bool cancelled = co_await isCancelled();
     if (cancelled) {
@@ -70,25 +100,25 @@ Task sleeper(std::vector<std::string>& log, double seconds) {
 
 TEST_F(MainLoopTest, TasksStartOnTheNextTurnAndSleepOnTheClock) {
     std::vector<std::string> log;
-    sleeper(log, 1.0);
+    sleeper(log, 1s);
     EXPECT_TRUE(log.empty());
     runUntilIdle();
     EXPECT_EQ(log, (std::vector<std::string>{"started"}));
-    advance(0.999);
+    advance(999ms);
     EXPECT_EQ(log.size(), 1u);
-    advance(0.001);
+    advance(1ms);
     EXPECT_EQ(log, (std::vector<std::string>{"started", "slept", "goes on"}));
     EXPECT_EQ(loop().liveTaskCount(), 0u);
 }
 
 TEST_F(MainLoopTest, ACancelledSleepReturnsEarly) {
     std::vector<std::string> log;
-    Task task = sleeper(log, 100);
-    advance(1);
+    Task task = sleeper(log, 100s);
+    advance(1s);
     task.cancel();
     runUntilIdle();
     EXPECT_EQ(log, (std::vector<std::string>{"started", "woken", "ends"}));
-    EXPECT_DOUBLE_EQ(loop().now(), 1);
+    EXPECT_EQ(loop().now(), TimePoint(1s));
 }
 
 Async<int> answerLater(std::function<void(int)>& deliver) {
@@ -116,7 +146,7 @@ TEST_F(MainLoopTest, UnfinishedTasksAreDestroyedWithTheLoop) {
     std::vector<std::string> log;
     auto held = std::make_shared<int>(1);
     [](std::shared_ptr<int> h) -> Task {
-        co_await sleep(1000);
+        co_await sleep(1000s);
         (void)h;
     }(held);
     runUntilIdle();

@@ -56,7 +56,7 @@ class RenderTest : public ::testing::Test {
 
 // A drawn picture: a red square filling its box.
 ImageRef redSquare() {
-    return sipo::Image::imageWithSize({10, 10}, false, [](GraphicsContext& g, Rect r) {
+    return sipo::PlatformImage::imageWithSize({10, 10}, false, [](GraphicsContext& g, Rect r) {
         g.fillRoundedRect(r, 0, 0, Color(1, 0, 0));
         return true;
     });
@@ -84,7 +84,7 @@ TEST_F(RenderTest, TemplateImagesTakeTheTintAndColouredOnesKeepTheirColours) {
     EXPECT_EQ(pixel(direct, 5, 5).g, 255);
     EXPECT_EQ(pixel(direct, 5, 5).r, 0);
     auto bits = std::make_shared<Bitmap>(renderImage(*plain, {4, 4}, 1, std::nullopt));
-    auto picture = sipo::Image::imageWithBitmap(bits, {4, 4});
+    auto picture = sipo::PlatformImage::imageWithBitmap(bits, {4, 4});
     EXPECT_EQ(pixel(renderImage(*picture, {8, 8}, 1, Rgba{0, 1, 0, 1}), 4, 4).r, 255);
 }
 

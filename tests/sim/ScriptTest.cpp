@@ -45,6 +45,9 @@ TEST(Script, BadScriptsStopBeforeAnythingRuns) {
         {"# a comment\n\n{\"do\":\"click\",\"on\":\"nowhere\"}\n", "line 3: \"on\" must be"},
         {"{\"do\":\"defaults\",\"write\":{\"sipo.delay\":null}}\n",
          "line 1: the value of \"sipo.delay\" is null"},
+        {"{\"do\":\"wait\",\"s\":1e17}\n", "line 1: the script waits longer than the clock holds"},
+        {"{\"do\":\"wait\",\"s\":6e11}\n{\"do\":\"wait\",\"s\":6e11}\n",
+         "line 2: the script waits longer than the clock holds"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -72,9 +75,9 @@ TEST(Script, ALaterStartFoldsAndTheMenuEndsTheProgram) {
         R"({"do":"defaults","write":{"sipo.welcomed":true,"sipo.delay":5,"sipo.drawer":false}}
 {"do":"dump"}
 {"do":"start"}
-{"do":"wait","s":1.19}
+{"do":"wait","s":1.199}
 {"do":"dump"}
-{"do":"wait","s":0.02}
+{"do":"wait","s":0.001}
 {"do":"dump"}
 {"do":"click","on":"toggle"}
 {"do":"dump"}
@@ -106,6 +109,28 @@ TEST(Script, ALaterStartFoldsAndTheMenuEndsTheProgram) {
     EXPECT_EQ(menu[4]["key"], "q");
     EXPECT_EQ(run.dumps[5]["terminated"], true);
     EXPECT_TRUE(run.dumps[5]["menu"].is_null());
+}
+
+TEST(Script, ShortWaitsAddUpExactly) {
+    std::string script =
+        R"({"do":"defaults","write":{"sipo.welcomed":true,"sipo.drawer":false}}
+{"do":"start"}
+{"do":"wait","s":1.3}
+{"do":"click","on":"toggle"}
+{"do":"move","to":[600,500]}
+)";
+    for (int i = 0; i < 99; ++i)
+        script += "{\"do\":\"wait\",\"s\":0.1}\n";
+    script += "{\"do\":\"dump\"}\n{\"do\":\"wait\",\"s\":0.1}\n{\"do\":\"dump\"}\n";
+    ScriptRun run = runScript(script);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 2u);
+    // 100 ms before the ten seconds are up, and then exactly at them (the
+    // pointer has left the menu bar, which would hold the bar open).
+    EXPECT_EQ(run.dumps[0]["state"], "expanded");
+    EXPECT_EQ(run.dumps[0]["timers"]["collapse"], 0.1);
+    EXPECT_EQ(run.dumps[1]["t"], 11.3);
+    EXPECT_EQ(run.dumps[1]["state"], "collapsed");
 }
 
 TEST(Script, DefaultsLiveInTheNamedFileAndABadFileIsKeptAside) {

@@ -26,6 +26,8 @@
 
 namespace sipo::testing {
 
+using namespace std::chrono_literals;
+
 class SipoTest : public ::testing::Test {
   protected:
     explicit SipoTest(const std::string& preset = "notch")
@@ -58,8 +60,10 @@ class SipoTest : public ::testing::Test {
         return *d;
     }
     Bar& bar() { return *delegate().bar; }
-    void advance(double seconds) { loop().advance(seconds); }
+    void advance(Duration d) { loop().advance(d); }
+    void advance(double seconds) { advance(fromSeconds(seconds)); }
     void runUntilIdle() { loop().runUntilIdle(); }
+    Duration untilFires(const TimerRef& timer) { return timer->fireDate() - loop().now(); }
 
     // The bar item of one of the program's status items.
     sim::BarItem& barItem(const std::shared_ptr<StatusItem>& item) {

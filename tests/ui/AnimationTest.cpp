@@ -62,7 +62,7 @@ TEST_F(AnimationTest, SpringFollowsTheDampedOscillator) {
         double start = now();
         withAnimation(Animation::spring(c.response, c.damping), [&] { model->x.set(100); });
         for (double t : {0.0, 0.05, 0.1, 0.2, 0.3, 0.6}) {
-            loop().advanceTo(start + t);
+            advanceTo(start + t);
             double expected = 245 + (0 - 100) * closedForm(c.response, c.damping, t);
             EXPECT_NEAR(offsetOf("box"), expected, 1e-6) << "at " << t;
         }
@@ -76,12 +76,12 @@ TEST_F(AnimationTest, EaseCurvesAndDelays) {
     host_([](Model& m) { return Rectangle().frame(10, 10).offset(m.x.get(), 0).id("box"); });
     double start = now();
     withAnimation(Animation::easeInOut(1).delay(0.5), [&] { model->x.set(100); });
-    loop().advanceTo(start + 0.49);
+    advanceTo(start + 0.49);
     EXPECT_DOUBLE_EQ(offsetOf("box"), 145) << "before the delay, nothing moves";
     EXPECT_TRUE(host->isAnimating());
-    loop().advanceTo(start + 1.0);
+    advanceTo(start + 1.0);
     EXPECT_NEAR(offsetOf("box"), 145 + 50, 1e-6) << "ease-in-out is at half way at half time";
-    loop().advanceTo(start + 1.5);
+    advanceTo(start + 1.5);
     EXPECT_DOUBLE_EQ(offsetOf("box"), 245);
     EXPECT_FALSE(host->isAnimating());
 

@@ -163,7 +163,7 @@ Task countWhileOnScreen(std::shared_ptr<int> ticks) {
         if (cancelled)
             co_return;
         ++*ticks;
-        co_await sleep(1);
+        co_await sleep(std::chrono::seconds{1});
     }
 }
 

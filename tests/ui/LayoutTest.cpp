@@ -155,8 +155,8 @@ TEST(Layout, FirstBaselineAlignmentLinesUpTextAndGuides) {
 }
 
 TEST(Layout, ResizableImageFitsKeepingItsAspectRatio) {
-    auto picture =
-        sipo::Image::imageWithSize({40, 37}, false, [](GraphicsContext&, Rect) { return true; });
+    auto picture = sipo::PlatformImage::imageWithSize({40, 37}, false,
+                                                      [](GraphicsContext&, Rect) { return true; });
     View v = Image(picture).resizable().aspectRatioFit().id("p").frame(40, 34);
     Scene s = layout(v, {40, 34});
     Rect r = frameOf(s, "p");

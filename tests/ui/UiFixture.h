@@ -68,8 +68,10 @@ class FakePlatform : public Platform {
 class UiTest : public ::testing::Test {
   protected:
     MainLoop& loop() { return fake_.loop(); }
-    double now() { return fake_.loop().now(); }
-    void advance(double seconds) { fake_.loop().advance(seconds); }
+    double now() { return toSeconds(fake_.loop().now()); }
+    void advance(Duration d) { fake_.loop().advance(d); }
+    void advance(double seconds) { advance(fromSeconds(seconds)); }
+    void advanceTo(double seconds) { fake_.loop().advanceTo(TimePoint(fromSeconds(seconds))); }
     void runUntilIdle() { fake_.loop().runUntilIdle(); }
 
     FakePlatform fake_;

@@ -62,7 +62,7 @@ std::vector<Transaction>& transactionStack() {
 }
 
 double now() {
-    return hasPlatform() ? platform().loop().now() : 0;
+    return hasPlatform() ? toSeconds(platform().loop().now()) : 0;
 }
 
 }  // namespace

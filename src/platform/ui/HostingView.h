@@ -1,4 +1,4 @@
-// The hosting view: a platform view (sipo::View) that shows a view tree,
+// The hosting view: a platform view (sipo::PlatformView) that shows a view tree,
 // keeps it up to date with the state it reads, animates its changes and
 // routes the pointer to it. `HostingController` is the view controller
 // around one, whose preferred content size is the view's ideal size.
@@ -48,7 +48,7 @@
 
 namespace sipo::ui {
 
-class HostingView : public sipo::View {
+class HostingView : public sipo::PlatformView {
   public:
     using Body = std::function<ui::View()>;
 

@@ -6,9 +6,14 @@
 // and, given the frame its parent chose for it, which scene nodes it adds.
 // Measuring may be asked many times per layout and is cached by node,
 // proposal and environment; building runs once per node and rendering.
+//
+// The nodes live by concern: leaves (Leaves.cpp), stacks (Stacks.cpp),
+// modifiers (Modifiers.h), the button (Button.cpp); the environment and the
+// contexts are in Environment.cpp.
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +25,10 @@
 #include "platform/ui/View.h"
 
 namespace sipo::ui {
+
+inline constexpr double infinity = std::numeric_limits<double>::infinity();
+// The platform's spacing between stack children and a spacer's least length.
+inline constexpr double defaultSpacing = 8;
 
 struct Proposal {
     std::optional<double> width;
@@ -86,6 +95,36 @@ class BuildContext {
     LayoutContext& layout;
     bool buildingMask = false;
 };
+
+// Where a child of `size` starts inside a `container` along one axis.
+inline double alignOffset(double container, double size, HorizontalAlignment a) {
+    switch (a) {
+        case HorizontalAlignment::leading:
+            return 0;
+        case HorizontalAlignment::center:
+            return (container - size) / 2;
+        case HorizontalAlignment::trailing:
+            return container - size;
+    }
+    return 0;
+}
+
+inline double alignOffset(double container, double size, VerticalAlignment a) {
+    switch (a) {
+        case VerticalAlignment::top:
+            return 0;
+        case VerticalAlignment::bottom:
+            return container - size;
+        default:
+            return (container - size) / 2;
+    }
+}
+
+inline Rect aligned(Rect container, Size size, Alignment a) {
+    return Rect(container.minX() + alignOffset(container.width(), size.width, a.horizontal),
+                container.minY() + alignOffset(container.height(), size.height, a.vertical),
+                size.width, size.height);
+}
 
 class Node {
   public:

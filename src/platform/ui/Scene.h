@@ -47,7 +47,7 @@ struct ResolvedPaint {
     std::vector<std::pair<Rgba, double>> stops;  // colour, location
     UnitPoint startPoint = UnitPoint::top();
     UnitPoint endPoint = UnitPoint::bottom();
-    Material material = Material::regular;
+    BlurMaterial material = BlurMaterial::regular;
     friend bool operator==(const ResolvedPaint&, const ResolvedPaint&) = default;
 };
 

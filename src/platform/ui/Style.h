@@ -135,18 +135,18 @@ struct LinearGradientPaint {
 };
 
 // The platform's translucent, blurred backgrounds, thinnest first.
-enum class Material { ultraThin, thin, regular, thick, ultraThick };
+enum class BlurMaterial { ultraThin, thin, regular, thick, ultraThick };
 
 // What a shape or text is filled with.
 struct Paint {
-    std::variant<Color, HierarchicalStyle, LinearGradientPaint, Material> value =
+    std::variant<Color, HierarchicalStyle, LinearGradientPaint, BlurMaterial> value =
         HierarchicalStyle::primary;
 
     Paint() = default;
     Paint(Color c) : value(c) {}
     Paint(HierarchicalStyle s) : value(s) {}
     Paint(LinearGradientPaint g) : value(std::move(g)) {}
-    Paint(Material m) : value(m) {}
+    Paint(BlurMaterial m) : value(m) {}
     friend bool operator==(const Paint&, const Paint&) = default;
 };
 

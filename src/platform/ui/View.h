@@ -228,7 +228,7 @@ View Fill(Paint paint);
 View ColorView(Color color);
 View LinearGradient(std::vector<GradientStop> stops, UnitPoint start, UnitPoint end);
 View LinearGradient(std::vector<Color> colors, UnitPoint start, UnitPoint end);
-View MaterialView(Material material);
+View MaterialView(BlurMaterial material);
 
 // A button: `label` in the button style in effect (the plain style by
 // default), calling `action` when clicked anywhere in the label's rectangle.

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -17,6 +18,9 @@
 namespace sipo::sim {
 
 namespace {
+
+// While a view animates, a frame is due at the display's refresh.
+constexpr Duration displayRefresh = std::chrono::microseconds{1'000'000 / 60};
 
 // The virtual key codes of a Mac keyboard (ANSI layout) for the host's keys
 // that have one; keys without an entry are not passed on.
@@ -253,7 +257,7 @@ long WindowFront::framesDrawn() const {
     return impl_->frames;
 }
 
-bool WindowFront::pump(double deadline) {
+bool WindowFront::pump(TimePoint deadline) {
     Impl& f = *impl_;
     if (onPump)
         onPump();
@@ -263,18 +267,18 @@ bool WindowFront::pump(double deadline) {
         return false;
     // While something animates, the next frame is due a display refresh
     // from now; otherwise only the loop's deadline or input wakes us.
-    double now = f.desktop.loop().now();
-    double until = deadline;
+    TimePoint now = f.desktop.loop().now();
+    TimePoint until = deadline;
     bool animating = f.compositor.isAnimating();
     if (animating)
-        until = std::min(until, now + 1.0 / 60);
+        until = std::min(until, later(now, displayRefresh));
     SDL_Event event;
     int got = 0;
     if (until == MainLoop::distantFuture) {
         got = SDL_WaitEvent(&event);
     } else {
-        int ms = int(std::ceil(std::max(0.0, until - now) * 1000));
-        got = SDL_WaitEventTimeout(&event, ms);
+        auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(until - now, Duration{}));
+        got = SDL_WaitEventTimeout(&event, int(std::min<std::int64_t>(wait.count(), INT_MAX)));
     }
     if (got) {
         f.handle(event);

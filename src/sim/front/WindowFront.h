@@ -40,7 +40,7 @@ class WindowFront : public InputSource {
     static std::unique_ptr<WindowFront> open(Desktop& desktop, std::string& reason);
     ~WindowFront() override;
 
-    bool pump(double deadline) override;
+    bool pump(TimePoint deadline) override;
     // Runs before each wait, for a caller that reports what changed.
     std::function<void()> onPump;
     // Frames drawn so far, for measuring that an idle front draws none.

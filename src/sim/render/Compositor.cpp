@@ -305,7 +305,7 @@ struct Compositor::Impl {
         cairo_fill(cr);
     }
 
-    void drawImageCentred(cairo_t* cr, const Image& image, Rect r, std::optional<Rgba> tint,
+    void drawImageCentred(cairo_t* cr, const PlatformImage& image, Rect r, std::optional<Rgba> tint,
                           const RenderOptions& options) const {
         Size s = image.size();
         Rect target(std::round(r.midX() - s.width / 2), std::round(r.midY() - s.height / 2),
@@ -687,13 +687,13 @@ bool Compositor::writePng(const std::string& path, std::string& reason) {
 }
 
 bool Compositor::isAnimating() const {
-    std::function<bool(const View&)> animating = [&](const View& v) {
+    std::function<bool(const PlatformView&)> animating = [&](const PlatformView& v) {
         if (v.isAnimating())
             return true;
         return std::any_of(v.subviews().begin(), v.subviews().end(),
                            [&](const auto& s) { return animating(*s); });
     };
-    for (Window* w : impl_->desktop.windowList().programWindows()) {
+    for (Window* w : impl_->desktop.windowList().onScreenProgramWindows()) {
         if (auto content = w->contentView(); content && animating(*content))
             return true;
     }

@@ -332,23 +332,23 @@ void shapePath(cairo_t* cr, const ShapeSpec& shape, Rect r) {
     cairo_close_path(cr);
 }
 
-Rgba materialColor(ui::Material m, Appearance a) {
+Rgba materialColor(ui::BlurMaterial m, Appearance a) {
     bool dark = a == Appearance::darkAqua;
     double alpha = 0.8;
     switch (m) {
-        case ui::Material::ultraThin:
+        case ui::BlurMaterial::ultraThin:
             alpha = 0.35;
             break;
-        case ui::Material::thin:
+        case ui::BlurMaterial::thin:
             alpha = 0.55;
             break;
-        case ui::Material::regular:
+        case ui::BlurMaterial::regular:
             alpha = 0.78;
             break;
-        case ui::Material::thick:
+        case ui::BlurMaterial::thick:
             alpha = 0.88;
             break;
-        case ui::Material::ultraThick:
+        case ui::BlurMaterial::ultraThick:
             alpha = 0.95;
             break;
     }
@@ -926,7 +926,7 @@ void drawScene(cairo_t* cr, const ui::Scene& scene, const RenderOptions& options
     SceneRenderer(scene, options).draw(cr);
 }
 
-void drawView(cairo_t* cr, sipo::View& view, const RenderOptions& options) {
+void drawView(cairo_t* cr, sipo::PlatformView& view, const RenderOptions& options) {
     cairo_save(cr);
     if (auto* host = dynamic_cast<ui::HostingView*>(&view)) {
         drawScene(cr, host->scene(), options);
@@ -945,13 +945,13 @@ void drawView(cairo_t* cr, sipo::View& view, const RenderOptions& options) {
     cairo_restore(cr);
 }
 
-void drawImage(cairo_t* cr, const sipo::Image& image, Rect rect, std::optional<Rgba> tint,
+void drawImage(cairo_t* cr, const sipo::PlatformImage& image, Rect rect, std::optional<Rgba> tint,
                const RenderOptions& options) {
     if (rect.isEmpty())
         return;
     if (!image.isTemplate())
         tint.reset();
-    if (image.kind() == sipo::Image::Kind::symbol) {
+    if (image.kind() == sipo::PlatformImage::Kind::symbol) {
         drawSymbolGlyph(cr, image.symbol().name, image.symbol().weight, rect,
                         tint.value_or(Color::labelColor().resolved(options.appearance)));
         return;
@@ -959,7 +959,7 @@ void drawImage(cairo_t* cr, const sipo::Image& image, Rect rect, std::optional<R
     // Drawn offscreen first when it is a template (to take the tint as a
     // mask) and always for drawn images (their handler may draw anything).
     auto paint = [&](cairo_t* target) {
-        if (image.kind() == sipo::Image::Kind::bitmap) {
+        if (image.kind() == sipo::PlatformImage::Kind::bitmap) {
             const auto& bitmap = image.bitmap();
             if (!bitmap || bitmap->width == 0 || bitmap->height == 0)
                 return;
@@ -999,8 +999,8 @@ void drawImage(cairo_t* cr, const sipo::Image& image, Rect rect, std::optional<R
     cairo_restore(cr);
 }
 
-Bitmap renderImage(const sipo::Image& image, Size size, double scale, std::optional<Rgba> tint,
-                   Appearance appearance) {
+Bitmap renderImage(const sipo::PlatformImage& image, Size size, double scale,
+                   std::optional<Rgba> tint, Appearance appearance) {
     int w = int(std::ceil(size.width * scale)), h = int(std::ceil(size.height * scale));
     cairo_surface_t* s =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(w, 0), std::max(h, 0));
@@ -1059,7 +1059,7 @@ void CairoGraphicsContext::fillRoundedRect(Rect rect, double xRadius, double yRa
     cairo_fill(cr_);
 }
 
-void CairoGraphicsContext::drawImage(const sipo::Image& image, Rect rect) {
+void CairoGraphicsContext::drawImage(const sipo::PlatformImage& image, Rect rect) {
     render::drawImage(cr_, image, toCairo(rect), Color::labelColor().resolved(options_.appearance),
                       options_);
 }

@@ -44,26 +44,26 @@ void drawScene(cairo_t* cr, const ui::Scene& scene, const RenderOptions& options
 // A platform view and its subviews: hosting views by their scene at the
 // present time, others by their `draw`. Coordinates as `drawScene`, with the
 // view's bounds at the origin (views are y-up; the renderer flips them).
-void drawView(cairo_t* cr, sipo::View& view, const RenderOptions& options = {});
+void drawView(cairo_t* cr, sipo::PlatformView& view, const RenderOptions& options = {});
 
 // Draws `image` filling `rect` (y down), template images in `tint`.
-void drawImage(cairo_t* cr, const sipo::Image& image, Rect rect, std::optional<Rgba> tint,
+void drawImage(cairo_t* cr, const sipo::PlatformImage& image, Rect rect, std::optional<Rgba> tint,
                const RenderOptions& options = {});
 // `image` at `size` points and `scale`, as a bitmap (premultiplied BGRA).
-Bitmap renderImage(const sipo::Image& image, Size size, double scale, std::optional<Rgba> tint,
-                   Appearance appearance = Appearance::aqua);
+Bitmap renderImage(const sipo::PlatformImage& image, Size size, double scale,
+                   std::optional<Rgba> tint, Appearance appearance = Appearance::aqua);
 Bitmap renderScene(const ui::Scene& scene, Size size, double scale,
                    Appearance appearance = Appearance::aqua);
 bool renderToPng(const ui::Scene& scene, Size size, double scale, const std::string& path);
 bool writePng(const Bitmap& bitmap, const std::string& path);
 
 // The platform's drawing context over Cairo, for drawing handlers and
-// `View::draw`. Coordinates are y-up within `height` points unless flipped.
+// `PlatformView::draw`. Coordinates are y-up within `height` points unless flipped.
 class CairoGraphicsContext : public GraphicsContext {
   public:
     CairoGraphicsContext(cairo_t* cr, double height, bool flipped, RenderOptions options = {});
     void fillRoundedRect(Rect rect, double xRadius, double yRadius, Color color) override;
-    void drawImage(const sipo::Image& image, Rect rect) override;
+    void drawImage(const sipo::PlatformImage& image, Rect rect) override;
 
   private:
     Rect toCairo(Rect r) const;

@@ -40,7 +40,9 @@ std::optional<std::vector<ScriptCommand>> parseScript(std::istream& in, ScriptEr
 // both (the entry point, the tests).
 struct ScriptProgram {
     std::function<int()> entryPoint;
-    // The program's own state for the dump: state, peek, timers, drawer, cover.
+    // The program's own state for the dump: state, peek, timers, drawer, cover,
+    // chevron (the toggle's symbol) and marks (what each status item's button
+    // shows: "solid", "dashed", "image" or null, by the item's name).
     std::function<nlohmann::json()> describe;
     // What the program's item discovery returns now.
     std::function<nlohmann::json()> discover;
@@ -59,13 +61,21 @@ class ScriptRunner : public InputSource {
 
     // Runs the whole script; answers the exit status.
     int run();
-    bool pump(double deadline) override;
+    bool pump(TimePoint deadline) override;
+
+    // What the commands' handlers and the dump's groups work with.
+    Desktop& desktop() { return desktop_; }
+    const ScriptProgram& program() const { return program_; }
+    // The state as the dump prints it.
+    nlohmann::json dump();
+    // Writes one line of output.
+    void print(const nlohmann::json& line);
+    // The global point a click's TARGET names; none with a reason.
+    std::optional<std::pair<double, double>> target(const std::string& on, std::string& reason);
 
   private:
     bool execute(const ScriptCommand& command);
     bool fail(const ScriptCommand& command, const std::string& reason);
-    nlohmann::json dump();
-    std::optional<std::pair<double, double>> target(const std::string& on, std::string& reason);
 
     Desktop& desktop_;
     ScriptProgram program_;

@@ -1,9 +1,9 @@
+#include <algorithm>
 #include <istream>
 #include <map>
-#include <set>
 
-#include "sim/ScreenPresets.h"
 #include "sim/script/Script.h"
+#include "sim/script/ScriptCommands.h"
 
 namespace sipo::sim {
 
@@ -11,60 +11,13 @@ namespace {
 
 using nlohmann::json;
 
-enum class Type { text, number, boolean, object, point, frame, texts, items, any, textOrNull };
+// The longest a script's clock may run, in seconds (about 31,700 years): far
+// inside what the loop's clock holds, so that whatever the program schedules
+// from there still has a moment of its own.
+constexpr double longestScript = 1e12;
 
-struct Field {
-    std::string name;
-    Type type;
-    bool required = false;
-    std::set<std::string> choices = {};
-};
-
-struct Spec {
-    std::vector<Field> fields;
-    enum class When { beforeStart, anytime, afterStart } when = When::anytime;
-};
-
-const std::map<std::string, Spec>& specs() {
-    using W = Spec::When;
-    static const std::map<std::string, Spec> table{
-        {"screen", {{{"preset", Type::text, true, {"notch", "plain", "dual"}}}, W::beforeStart}},
-        {"defaults", {{{"write", Type::object}, {"delete", Type::texts}}}},
-        {"permissions", {{{"accessibility", Type::boolean}, {"screenCapture", Type::boolean}}}},
-        {"reduceMotion", {{{"on", Type::boolean, true}}}},
-        {"wait", {{{"s", Type::number, true}}}},
-        {"dump", {}},
-        {"discover", {}},
-        {"shot", {{{"file", Type::text, true}, {"title", Type::text}}}},
-        {"start", {{}, W::beforeStart}},
-        {"reopen", {{}, W::afterStart}},
-        {"settings", {{{"action", Type::text, true, {"close", "done"}}}, W::afterStart}},
-        {"click",
-         {{{"on", Type::any, true},
-           {"button", Type::text, false, {"left", "right"}},
-           {"mods", Type::texts, false, {"command", "option", "control", "shift"}}}}},
-        {"move", {{{"to", Type::point, true}}}},
-        {"keys", {{{"held", Type::texts, true, {"command", "option", "control", "shift"}}}}},
-        {"cmdDrag", {{{"from", Type::point, true}, {"to", Type::point, true}}}},
-        {"menu", {{{"choose", Type::text}, {"dismiss", Type::boolean}}, W::afterStart}},
-        {"app",
-         {{{"bundle", Type::textOrNull},
-           {"name", Type::textOrNull},
-           {"pid", Type::number},
-           {"launching", Type::boolean},
-           {"extras", Type::text, false, {"ok", "unsupported", "novalue", "failure", "hang"}},
-           {"items", Type::items},
-           {"at", Type::text, false, {"left", "right"}}}}},
-        {"quit", {{{"bundle", Type::text, true}}}},
-        {"window",
-         {{{"id", Type::text, true},
-           {"pid", Type::number, true},
-           {"layer", Type::number, true},
-           {"frame", Type::frame, true}}}},
-        {"closeWindow", {{{"id", Type::text, true}}}},
-    };
-    return table;
-}
+using Type = FieldType;
+using When = ScriptCommandEntry::When;
 
 const char* typeName(Type t) {
     switch (t) {
@@ -102,6 +55,17 @@ bool numbers(const json& v, std::size_t n) {
     return true;
 }
 
+// "a", "b" or "c", each in quotes.
+std::string alternatives(const std::vector<std::string>& names) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            out += i + 1 == names.size() ? " or " : ", ";
+        out += "\"" + names[i] + "\"";
+    }
+    return out;
+}
+
 bool checkItem(const json& item, std::string& reason) {
     static const std::map<std::string, Type> itemFields{
         {"title", Type::any},    {"description", Type::any}, {"help", Type::any},
@@ -136,16 +100,16 @@ bool checkItem(const json& item, std::string& reason) {
         return false;
     }
     if (item.contains("menu")) {
-        auto m = item["menu"].get<std::string>();
-        if (m != "popup" && m != "popover" && m != "none") {
-            reason = "item field \"menu\" must be \"popup\", \"popover\" or \"none\"";
+        auto names = itemMenuNames();
+        if (std::find(names.begin(), names.end(), item["menu"].get<std::string>()) == names.end()) {
+            reason = "item field \"menu\" must be " + alternatives(names);
             return false;
         }
     }
     return true;
 }
 
-bool checkField(const Field& field, const json& value, std::string& reason) {
+bool checkField(const ScriptField& field, const json& value, std::string& reason) {
     bool ok = false;
     switch (field.type) {
         case Type::text:
@@ -200,7 +164,7 @@ bool checkField(const Field& field, const json& value, std::string& reason) {
                 given.push_back(e.get<std::string>());
         }
         for (auto& g : given) {
-            if (field.choices.contains(g))
+            if (std::find(field.choices.begin(), field.choices.end(), g) != field.choices.end())
                 continue;
             reason = "\"" + field.name + "\" does not know \"" + g + "\"";
             return false;
@@ -209,23 +173,7 @@ bool checkField(const Field& field, const json& value, std::string& reason) {
     return true;
 }
 
-bool checkTarget(const json& on, std::string& reason) {
-    if (numbers(on, 2))
-        return true;
-    if (on.is_string()) {
-        auto t = on.get<std::string>();
-        if (t == "toggle" || t == "line" || t == "deep" || t == "cover")
-            return true;
-        if ((t.starts_with("item:") && t.size() > 5) || (t.starts_with("drawer:") && t.size() > 7))
-            return true;
-    }
-    reason =
-        "\"on\" must be \"toggle\", \"line\", \"deep\", \"cover\", \"item:ID\", \"drawer:ID\" or "
-        "[X, Y]";
-    return false;
-}
-
-bool checkCommand(const ScriptCommand& c, const Spec& spec, std::string& reason) {
+bool checkCommand(const ScriptCommand& c, const ScriptCommandEntry& spec, std::string& reason) {
     for (auto& [key, value] : c.fields.items()) {
         if (key == "do")
             continue;
@@ -244,43 +192,12 @@ bool checkCommand(const ScriptCommand& c, const Spec& spec, std::string& reason)
             return false;
         }
     }
-    if (c.name == "click" && !checkTarget(c.fields["on"], reason))
-        return false;
-    if (c.name == "wait" && c.fields["s"].get<double>() < 0) {
-        reason = "\"s\" must not be negative";
-        return false;
-    }
-    if (c.name == "menu" && c.fields.contains("choose") == c.fields.contains("dismiss")) {
-        reason = "\"menu\" needs either \"choose\" or \"dismiss\"";
-        return false;
-    }
-    if (c.name == "defaults") {
-        if (!c.fields.contains("write") && !c.fields.contains("delete")) {
-            reason = "\"defaults\" needs \"write\" or \"delete\"";
-            return false;
-        }
-        if (c.fields.contains("write")) {
-            for (auto& [key, value] : c.fields["write"].items()) {
-                if (value.is_null()) {
-                    reason = "the value of \"" + key + "\" is null, which the defaults cannot hold";
-                    return false;
-                }
-            }
-        }
-    }
-    if (c.name == "app" && c.fields.contains("pid")) {
-        auto& pid = c.fields["pid"];
-        if (!pid.is_number_integer() || pid.get<long long>() <= 0 ||
-            pid.get<long long>() > INT32_MAX) {
-            reason = "\"pid\" must be a positive 32-bit integer";
-            return false;
-        }
-    }
-    if (c.name == "window" && !c.fields["layer"].is_number_integer()) {
-        reason = "\"layer\" must be an integer";
-        return false;
-    }
-    return true;
+    if (!spec.check)
+        return true;
+    ScriptProblem problem = spec.check(c.fields);
+    if (problem)
+        reason = *problem;
+    return !problem;
 }
 
 }  // namespace
@@ -289,6 +206,7 @@ std::optional<std::vector<ScriptCommand>> parseScript(std::istream& in, ScriptEr
     std::vector<ScriptCommand> commands;
     std::string text;
     bool started = false;
+    double waited = 0;
     for (int line = 1; std::getline(in, text); ++line) {
         auto first = text.find_first_not_of(" \t\r");
         if (first == std::string::npos || text[first] == '#')
@@ -309,26 +227,32 @@ std::optional<std::vector<ScriptCommand>> parseScript(std::istream& in, ScriptEr
             return std::nullopt;
         }
         c.name = c.fields["do"].get<std::string>();
-        auto spec = specs().find(c.name);
-        if (spec == specs().end()) {
+        const ScriptCommandEntry* spec = findScriptCommand(c.name);
+        if (!spec) {
             error = {line, "unknown command \"" + c.name + "\""};
             return std::nullopt;
         }
         std::string reason;
-        if (!checkCommand(c, spec->second, reason)) {
+        if (!checkCommand(c, *spec, reason)) {
             error = {line, reason};
             return std::nullopt;
         }
-        if (spec->second.when == Spec::When::beforeStart && started) {
+        if (spec->when == When::beforeStart && started) {
             error = {line, "\"" + c.name + "\" is allowed only before \"start\""};
             return std::nullopt;
         }
-        if (spec->second.when == Spec::When::afterStart && !started) {
+        if (spec->when == When::afterStart && !started) {
             error = {line, "\"" + c.name + "\" is allowed only after \"start\""};
             return std::nullopt;
         }
         if (c.name == "start")
             started = true;
+        if (c.name == "wait")
+            waited += c.fields["s"].get<double>();
+        if (waited > longestScript) {
+            error = {line, "the script waits longer than the clock holds (at most 1e12 s in all)"};
+            return std::nullopt;
+        }
         commands.push_back(std::move(c));
     }
     if (in.bad()) {

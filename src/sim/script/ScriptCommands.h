@@ -1,0 +1,85 @@
+// The commands a scenario script knows, each with its schema and its handler
+// side by side in one table (ScriptCommands.cpp). `parseScript` checks every
+// line against the schema before anything runs; `ScriptRunner` runs a line by
+// calling its handler. The dump's fields come from a second table of field
+// groups (ScriptDump.cpp), one function per group.
+//
+// A set of choices (`Choices`) names each allowed text once, with what it
+// stands for: the schema lists its names, the handler looks its value up.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace sipo::sim {
+
+class Desktop;
+class ScriptRunner;
+class SimStatusItem;
+
+// One of the program's status items by its name ("toggle", "line", "deep").
+SimStatusItem* programItem(Desktop& desktop, const std::string& name);
+
+enum class FieldType { text, number, boolean, object, point, frame, texts, items, any, textOrNull };
+
+template <class T>
+class Choices {
+  public:
+    Choices(std::initializer_list<std::pair<std::string, T>> entries) : entries_(entries) {}
+
+    std::vector<std::string> names() const {
+        std::vector<std::string> all;
+        for (auto& [name, value] : entries_)
+            all.push_back(name);
+        return all;
+    }
+    // The value of a name the schema has let through.
+    const T& of(const std::string& name) const {
+        for (auto& [n, value] : entries_) {
+            if (n == name)
+                return value;
+        }
+        return entries_.front().second;
+    }
+
+  private:
+    std::vector<std::pair<std::string, T>> entries_;
+};
+
+struct ScriptField {
+    std::string name;
+    FieldType type;
+    bool required = false;
+    std::vector<std::string> choices = {};
+};
+
+// Why a command is refused or failed; none when all is well.
+using ScriptProblem = std::optional<std::string>;
+
+struct ScriptCommandEntry {
+    enum class When { beforeStart, anytime, afterStart };
+
+    std::string name;
+    std::vector<ScriptField> fields;
+    When when = When::anytime;
+    // Checks beyond the fields' types, at the check before the run.
+    std::function<ScriptProblem(const nlohmann::json& fields)> check;
+    // Runs the command; "start" has none (the runner starts the program).
+    std::function<ScriptProblem(ScriptRunner& runner, const nlohmann::json& fields)> run;
+};
+
+const std::vector<ScriptCommandEntry>& scriptCommands();
+// What an item's "menu" may be, for the check of an app's items.
+std::vector<std::string> itemMenuNames();
+const ScriptCommandEntry* findScriptCommand(const std::string& name);
+
+// The dump: every group writes its fields into the one object.
+using DumpGroup = std::function<void(ScriptRunner& runner, nlohmann::json& dump)>;
+const std::vector<DumpGroup>& dumpGroups();
+
+}  // namespace sipo::sim
