@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -126,8 +127,11 @@ plist_t toPlist(const Value& value) {
             return plist_new_data(reinterpret_cast<const char*>(d->data()), d->size());
         }
         case Value::Kind::date: {
-            // The library takes a fraction only upwards from whole seconds.
+            // The library takes a fraction only upwards from whole seconds,
+            // and the seconds in 32 bits: 1933 to 2069 (later and earlier
+            // dates are kept at the nearest end).
             double t = value.asDate()->secondsSinceReferenceDate;
+            t = std::isnan(t) ? 0 : std::clamp(t, double(INT32_MIN), double(INT32_MAX));
             auto sec = std::int32_t(std::floor(t));
             return plist_new_date(sec, std::int32_t((t - sec) * 1e6));
         }
