@@ -22,10 +22,19 @@ namespace sipo::sim {
 
 class Desktop;
 
+// A checked command keeps its line as text, not as parsed JSON, which would
+// cost many times the script's size; its fields are parsed again when it
+// runs. Whoever changes a command's fields before the run sets `fields`,
+// which then stands in for the text.
 struct ScriptCommand {
     int line = 0;
     std::string name;
+    std::string text;
     nlohmann::json fields;
+
+    nlohmann::json parsedFields() const {
+        return fields.is_null() ? nlohmann::json::parse(text) : fields;
+    }
 };
 
 struct ScriptError {

@@ -120,14 +120,16 @@ bool ScriptRunner::execute(const ScriptCommand& c) {
     const ScriptCommandEntry* entry = findScriptCommand(c.name);
     if (!entry || !entry->run)
         return true;
-    ScriptProblem problem = entry->run(*this, c.fields);
+    ScriptProblem problem = entry->run(*this, c.parsedFields());
     if (problem)
         return fail(c, *problem);
     return true;
 }
 
 void ScriptRunner::print(const json& line) {
-    out_ << line.dump() << "\n";
+    // Texts from outside are made printable before they get here; should one
+    // slip through, it is written with U+FFFD rather than end the run.
+    out_ << line.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
     out_.flush();
 }
 
