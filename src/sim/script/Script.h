@@ -82,6 +82,12 @@ class ScriptRunner : public InputSource {
     // The global point a click's TARGET names; none with a reason.
     std::optional<std::pair<double, double>> target(const std::string& on, std::string& reason);
 
+    // For a harness that drives the program with many commands (the soak):
+    // called after every command, also the ones no handler knows, which it
+    // may take as its own. A problem it answers fails the run at that
+    // command, as a command's own failure does.
+    std::function<std::optional<std::string>(const ScriptCommand&)> afterEach;
+
   private:
     bool execute(const ScriptCommand& command);
     bool fail(const ScriptCommand& command, const std::string& reason);

@@ -118,11 +118,14 @@ std::optional<std::pair<double, double>> ScriptRunner::target(const std::string&
 
 bool ScriptRunner::execute(const ScriptCommand& c) {
     const ScriptCommandEntry* entry = findScriptCommand(c.name);
-    if (!entry || !entry->run)
-        return true;
-    ScriptProblem problem = entry->run(*this, c.parsedFields());
-    if (problem)
-        return fail(c, *problem);
+    if (entry && entry->run) {
+        if (ScriptProblem problem = entry->run(*this, c.parsedFields()))
+            return fail(c, *problem);
+    }
+    if (afterEach) {
+        if (auto problem = afterEach(c))
+            return fail(c, *problem);
+    }
     return true;
 }
 

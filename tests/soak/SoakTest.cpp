@@ -1,0 +1,120 @@
+// Random use of the whole program, checked after every step (see Soak.h).
+//
+// The suite runs a short soak on both screen presets. The long form is the
+// same test with more actions and the memory check:
+//   SIPO_SOAK_ACTIONS=1000000 SIPO_SOAK_SEED=7 build-tests/sipo_tests --gtest_filter='Soak.*'
+// A failing run prints its seed and a shrunk script, which replays with
+//   SIPO_SOAK_REPLAY=FILE build-tests/sipo_tests --gtest_filter='Soak.Replay'
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "soak/Soak.h"
+
+namespace sipo::testing {
+namespace {
+
+std::uint64_t fromEnvironment(const char* name, std::uint64_t fallback) {
+    const char* text = std::getenv(name);
+    return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+std::string describeFailure(const SoakResult& result, const SoakOptions& options) {
+    const SoakFailure& f = *result.failure;
+    std::vector<nlohmann::json> shrunk = shrinkSoak(result, options.preset);
+    std::string file =
+        "/tmp/sipo-soak-" + std::to_string(options.seed) + "-" + options.preset + ".jsonl";
+    std::ofstream out(file);
+    for (const auto& c : shrunk)
+        out << c.dump() << "\n";
+    std::string text = "seed " + std::to_string(options.seed) + ", preset " + options.preset +
+                       ", step " + std::to_string(f.step) + ": " + f.invariant + ": " + f.reason +
+                       "\nshrunk to " + std::to_string(shrunk.size()) + " commands in " + file +
+                       ":\n";
+    for (const auto& c : shrunk)
+        text += c.dump() + "\n";
+    return text;
+}
+
+TEST(Soak, RandomUseKeepsEveryPromise) {
+    std::size_t actions = fromEnvironment("SIPO_SOAK_ACTIONS", 3000);
+    std::uint64_t seed = fromEnvironment("SIPO_SOAK_SEED", 1);
+    bool longForm = actions >= 100000;
+    std::size_t checked = 0;
+    double simulated = 0;
+    for (const char* preset : {"notch", "plain"}) {
+        SoakOptions options;
+        options.seed = seed;
+        options.actions = actions / 2;
+        options.preset = preset;
+        options.memoryGrowth = longForm ? 0.25 : 0;
+        SoakResult result = runSoak(options);
+        ASSERT_FALSE(result.failure) << describeFailure(result, options);
+        checked += result.invariantsChecked;
+        simulated += result.simulatedSeconds;
+        if (longForm) {
+            std::cout << preset << ": " << result.commands.size() << " commands, "
+                      << result.simulatedSeconds / 3600 << " simulated hours, "
+                      << result.invariantsChecked << " invariants checked, resident "
+                      << result.residentStartKb << " KB after warm-up, " << result.residentEndKb
+                      << " KB at the end\n";
+        }
+    }
+    EXPECT_GT(checked, actions);
+    EXPECT_GT(simulated, 0);
+}
+
+TEST(Soak, ASeedReproducesItsRun) {
+    SoakOptions options;
+    options.seed = 11;
+    options.actions = 300;
+    SoakResult first = runSoak(options);
+    SoakResult again = replaySoak(first.commands, options.preset);
+    EXPECT_EQ(runSoak(options).commands, first.commands);
+    EXPECT_EQ(again.commands, first.commands);
+    EXPECT_EQ(again.simulatedSeconds, first.simulatedSeconds);
+}
+
+// A run that breaks an invariant on purpose (a state the program never
+// reaches by itself) shrinks to the few commands that matter.
+TEST(Soak, AFailingRunShrinksToAShortScript) {
+    SoakOptions options;
+    options.seed = 5;
+    options.actions = 400;
+    SoakResult run = runSoak(options);
+    ASSERT_FALSE(run.failure);
+    // Forgetting a known item is what auto-pack never does; a script's
+    // defaults write does it, and the soak must catch it.
+    std::vector<nlohmann::json> commands = run.commands;
+    commands.insert(commands.begin() + 100,
+                    nlohmann::json::parse(R"({"do":"defaults","write":{"sipo.known":["x#0"]}})"));
+    commands.insert(commands.begin() + 250,
+                    nlohmann::json::parse(R"({"do":"defaults","write":{"sipo.known":[]}})"));
+    SoakResult failed = replaySoak(commands, options.preset);
+    ASSERT_TRUE(failed.failure);
+    EXPECT_EQ(failed.failure->invariant, "sipo.known only grows");
+    std::vector<nlohmann::json> shrunk = shrinkSoak(failed, options.preset);
+    EXPECT_LE(shrunk.size(), 8u);
+    SoakResult again = replaySoak(shrunk, options.preset);
+    ASSERT_TRUE(again.failure);
+    EXPECT_EQ(again.failure->invariant, "sipo.known only grows");
+}
+
+TEST(Soak, Replay) {
+    const char* file = std::getenv("SIPO_SOAK_REPLAY");
+    if (!file)
+        GTEST_SKIP() << "SIPO_SOAK_REPLAY names no script";
+    std::ifstream in(file);
+    std::vector<nlohmann::json> commands;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty())
+            commands.push_back(nlohmann::json::parse(line));
+    }
+    SoakResult result =
+        replaySoak(commands, fromEnvironment("SIPO_SOAK_PLAIN", 0) ? "plain" : "notch");
+    EXPECT_FALSE(result.failure) << result.failure->invariant << ": " << result.failure->reason;
+}
+
+}  // namespace
+}  // namespace sipo::testing
