@@ -491,6 +491,8 @@ SoakResult runSoak(const SoakOptions& options) {
             return appCommand(w);
         if (step == 3)
             return json{{"do", "start"}};
+        if (step == 4 && !options.faults.is_null())
+            return options.faults;
         if (step >= options.actions + 4)
             return std::nullopt;
         return drawAction(w);

@@ -36,6 +36,8 @@ struct SoakOptions {
     // the run fails when it grows by more than this share of it (0: not
     // checked, as in short runs, where warm-up never ends).
     double memoryGrowth = 0;
+    // A fault command given right after the start (none when null).
+    nlohmann::json faults;
 };
 
 struct SoakFailure {

@@ -65,6 +65,17 @@ TEST(Soak, RandomUseKeepsEveryPromise) {
     EXPECT_GT(simulated, 0);
 }
 
+// The desktop's faults held on for a whole run: every window the program
+// lists is gone before it can use it, and synthetic events cannot be made.
+TEST(Soak, PromisesHoldUnderFaults) {
+    SoakOptions options;
+    options.seed = 3;
+    options.actions = 1500;
+    options.faults = {{"do", "fault"}, {"vanish", true}, {"events", true}};
+    SoakResult result = runSoak(options);
+    ASSERT_FALSE(result.failure) << describeFailure(result, options);
+}
+
 TEST(Soak, ASeedReproducesItsRun) {
     SoakOptions options;
     options.seed = 11;
