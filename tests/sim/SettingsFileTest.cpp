@@ -238,6 +238,22 @@ TEST_F(SettingsFileTest, ValuesSurviveARewrite) {
     EXPECT_EQ(d->simUserDefaults().dictionaryRepresentation(), values);
 }
 
+// Found by fuzzing the reader: a text that is not UTF-8 beside a control
+// character (the library writes the binary form only from UTF-8), and a date
+// beyond the 32-bit seconds the library carries.
+TEST_F(SettingsFileTest, WhatIsReadCanBeWrittenAndReadAgain) {
+    const Dictionary values = {{"k", Value(std::string("\xE2"
+                                                       "a\x01"))},
+                               {"far", Value(Date{1e12})}};
+    std::string reason;
+    auto bytes = encodePropertyList(values, reason);
+    ASSERT_TRUE(bytes) << reason;
+    auto again = parsePropertyList(*bytes, &reason);
+    ASSERT_TRUE(again) << reason;
+    EXPECT_EQ((*again)["k"], values.at("k"));
+    EXPECT_EQ((*again)["far"], Value(Date{double(INT32_MAX)}));  // kept at the nearest end
+}
+
 TEST_F(SettingsFileTest, ATextHoldingNulIsNotWrittenCutShort) {
     auto d = desktop();
     d->simUserDefaults().setObject(1, "k");
