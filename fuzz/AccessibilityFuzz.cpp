@@ -35,11 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         desktop.simWorkspace().launch(std::move(app), sim::MenuBar::Placement::left);
     }
 
-    static const AXError errors[] = {kAXErrorSuccess,          kAXErrorFailure,
-                                     kAXErrorIllegalArgument,  kAXErrorInvalidUIElement,
-                                     kAXErrorCannotComplete,   kAXErrorAttributeUnsupported,
-                                     kAXErrorActionUnsupported, kAXErrorAPIDisabled,
-                                     kAXErrorNoValue};
+    static const AXError errors[] = {
+        kAXErrorSuccess,           kAXErrorFailure,        kAXErrorIllegalArgument,
+        kAXErrorInvalidUIElement,  kAXErrorCannotComplete, kAXErrorAttributeUnsupported,
+        kAXErrorActionUnsupported, kAXErrorAPIDisabled,    kAXErrorNoValue};
     desktop.simAccessibility().tamper = [&](const std::string&, AXError& error, Value& value) {
         if (in.remaining_bytes() == 0 || in.ConsumeBool())
             return;
@@ -47,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         value = fuzz::fuzzValue(in);
         auto& apps = desktop.simWorkspace().apps();
         if (!apps.empty() && in.ConsumeIntegralInRange(0, 15) == 0)
-            desktop.simWorkspace().quit(*apps[in.ConsumeIntegralInRange<std::size_t>(
-                0, apps.size() - 1)]);
+            desktop.simWorkspace().quit(
+                *apps[in.ConsumeIntegralInRange<std::size_t>(0, apps.size() - 1)]);
     };
     for (int round = 0; round < 2; ++round) {
         for (const MenuItem& item : Items::all())

@@ -62,9 +62,14 @@ inline Value fuzzValue(FuzzedDataProvider& in, int depth = 3) {
         }
         default: {
             // Window-list keys and geometry keys turn up more often than chance.
-            static const char* const keys[] = {"kCGWindowNumber", "kCGWindowLayer",
-                                               "kCGWindowOwnerPID", "kCGWindowBounds",
-                                               "X", "Y", "Width", "Height"};
+            static const char* const keys[] = {"kCGWindowNumber",
+                                               "kCGWindowLayer",
+                                               "kCGWindowOwnerPID",
+                                               "kCGWindowBounds",
+                                               "X",
+                                               "Y",
+                                               "Width",
+                                               "Height"};
             Dictionary dict;
             for (int n = in.ConsumeIntegralInRange(0, 6); n > 0; --n) {
                 std::string key = in.ConsumeBool() ? keys[in.ConsumeIntegralInRange(0, 7)]

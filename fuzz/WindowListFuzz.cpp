@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PlatformInstallation installed(desktop);
     desktop.userDefaults().setObject(true, Settings::welcomedKey);
     desktop.startProgram(runApplication);
-    desktop.loop().advance(1.5);
+    desktop.loop().advance(fromSeconds(1.5));
 
     desktop.windowList().tamper = [&](Array& entries) {
         if (in.remaining_bytes() == 0)
@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Point at{in.ConsumeFloatingPointInRange(0.0, screen.frame.width()),
                  in.ConsumeBool() ? in.ConsumeFloatingPointInRange(0.0, 40.0)
                                   : in.ConsumeFloatingPointInRange(0.0, screen.frame.height())};
-        auto button = in.ConsumeBool() ? sim::SimEvents::Button::left : sim::SimEvents::Button::right;
+        auto button =
+            in.ConsumeBool() ? sim::SimEvents::Button::left : sim::SimEvents::Button::right;
         NSEventModifierFlags flags = in.ConsumeBool() ? NSEventModifierFlagOption : 0;
         switch (in.ConsumeIntegralInRange(0, 2)) {
             case 0:
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 desktop.loop().runUntilIdle();
                 break;
             default:
-                desktop.loop().advance(in.ConsumeFloatingPointInRange(0.0, 12.0));
+                desktop.loop().advance(fromSeconds(in.ConsumeFloatingPointInRange(0.0, 12.0)));
                 break;
         }
     }
