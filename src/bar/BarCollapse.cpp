@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "bar/Bar.h"
 #include "platform/Platform.h"
+#include "platform/ScreenCoordinates.h"
 
 namespace sipo {
 
@@ -81,8 +82,7 @@ bool Bar::mouseInMenuBar() {
     auto screen = screenUnder(pointer, p.screens().screens());
     if (!screen)
         return false;
-    double h = std::max({p.statusBar().thickness(), screen->safeAreaInsets.top,
-                         screen->frame.maxY() - screen->visibleFrame.maxY()});
+    double h = menuBarHeight(*screen, p.statusBar().thickness());
     return pointer.y >= screen->frame.maxY() - h;
 }
 
@@ -108,8 +108,9 @@ bool Bar::clickInFloatingWindow() {
     if (!screen)
         return false;
 
-    Point point{pointer.x, primary.frame.maxY() - pointer.y};
-    double screenTop = primary.frame.maxY() - screen->frame.maxY();
+    ScreenCoordinates spaces(primary);
+    Point point = spaces.toWindowServer(pointer);
+    double screenTop = spaces.toWindowServer(screen->frame).minY();
     pid_t own = p.workspace().processIdentifier();
 
     for (const Value& entry : onScreenWindows()) {

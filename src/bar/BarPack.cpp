@@ -4,8 +4,7 @@
 namespace sipo {
 
 void Bar::watchForNewItems() {
-    // Moving new items needs the synthetic command-drag and the record of known
-    // items; until they exist, nothing is watched.
+    // Not built yet: new items are not watched for, and none is moved.
 }
 
 }  // namespace sipo

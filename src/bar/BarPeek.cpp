@@ -12,8 +12,7 @@ constexpr Duration coverRemovalDelay = 350ms;
 }  // namespace
 
 Task Bar::startPeek(std::weak_ptr<Bar>, State, Screen) {
-    // Laying the picture over the bar needs the cover and the menu bar
-    // snapshot; without them there is nothing to peek behind.
+    // Not built yet: the bar stays folded behind the open drawer.
     co_return;
 }
 

@@ -5,6 +5,7 @@
 #include "drawer/DrawerView.h"
 #include "items/Items.h"
 #include "platform/Platform.h"
+#include "platform/ScreenCoordinates.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/HostingView.h"
 
@@ -99,8 +100,7 @@ void Drawer::show(std::vector<MenuItem> items, Rect anchor, const Screen& screen
 
     Size size = panel()->contentView()->fittingSize();
     double w = size.width, h = size.height;
-    double bar = std::max({platform().statusBar().thickness(), screen.safeAreaInsets.top,
-                           screen.frame.maxY() - screen.visibleFrame.maxY()});
+    double bar = menuBarHeight(screen, platform().statusBar().thickness());
     Rect s = screen.frame;
     double x = std::min(anchor.maxX() + margin + 2, s.maxX() - gap + margin) - w;
     x = std::max(x, s.minX() + gap - margin);

@@ -5,13 +5,13 @@
 // follow the pointer, as it would for a hand. Whatever fails on the way, the
 // gesture runs to its end, so that Command is never left held.
 #include "items/Items.h"
+#include "platform/KeyCodes.h"
 #include "platform/Platform.h"
 
 namespace sipo {
 
 namespace {
 
-constexpr CGKeyCode commandKey = 55;
 constexpr int dragSteps = 16;
 
 // A cancelled pause ends early; the gesture goes on regardless.
@@ -41,7 +41,7 @@ Async<void> Items::commandDrag(Point from, Point to) {
              kCGEventFlagMaskCommand);
     };
 
-    post(server.CGEventCreateKeyboardEvent(source, commandKey, true), kCGEventFlagMaskCommand);
+    post(server.CGEventCreateKeyboardEvent(source, kVK_Command, true), kCGEventFlagMaskCommand);
     mouse(kCGEventMouseMoved, from);
     co_await wait(40);
     mouse(kCGEventLeftMouseDown, from);
@@ -55,7 +55,7 @@ Async<void> Items::commandDrag(Point from, Point to) {
     co_await wait(80);
     mouse(kCGEventLeftMouseUp, to);
     co_await wait(40);
-    post(server.CGEventCreateKeyboardEvent(source, commandKey, false), 0);
+    post(server.CGEventCreateKeyboardEvent(source, kVK_Command, false), 0);
 
     if (pointer)
         server.CGWarpMouseCursorPosition(*pointer);

@@ -12,12 +12,13 @@ std::map<std::string, ImageRef>& Items::images() {
     return pictures.get();
 }
 
-// Taking the pictures needs the screen capture of the menu bar item windows,
-// which the desktop does not draw yet; until it does, there is nothing to take.
+// Not built yet: no pictures are taken, so the map stays as it is and the
+// drawer shows each item's symbol, title or application icon instead.
 Async<void> Items::captureVisible() {
     co_return;
 }
 
+// Not built yet: there is no snapshot of the menu bar.
 Async<ImageRef> Items::snapshotMenuBar(double, double) {
     co_return nullptr;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -64,6 +65,11 @@ class Value {
     Value(std::int64_t i) : v_(i) {}
     Value(double d) : v_(d) {}
     Value(const char* s) : v_(std::string(s)) {}
+    // Any other pointer would otherwise convert to a Boolean: a text must be
+    // given as text (`*value.asText()`), never as its address.
+    template <class T>
+    requires(!std::is_same_v<std::remove_cv_t<T>, char>) Value(T*)
+    = delete;
     Value(std::string s) : v_(std::move(s)) {}
     Value(Array a) : v_(std::make_shared<Array>(std::move(a))) {}
     Value(Dictionary d) : v_(std::make_shared<Dictionary>(std::move(d))) {}

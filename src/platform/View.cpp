@@ -4,9 +4,17 @@
 
 namespace sipo {
 
+PlatformView::~PlatformView() {
+    // A subview kept elsewhere outlives this view: it has no superview then.
+    for (auto& view : subviews_)
+        view->superview_ = nullptr;
+}
+
 void PlatformView::addSubview(std::shared_ptr<PlatformView> view) {
+    // Only the content view knows its window; a subview asks upwards, so
+    // that a window going away leaves no view pointing at it.
     view->superview_ = this;
-    view->window_ = window_;
+    view->window_ = nullptr;
     subviews_.push_back(std::move(view));
     setNeedsDisplay();
 }
@@ -27,6 +35,16 @@ void PlatformView::rightMouseUp(const Event&) {}
 void PlatformView::mouseMoved(const Event&) {}
 void PlatformView::mouseDragged(const Event&) {}
 void PlatformView::keyDown(const Event&) {}
+
+void PlatformView::viewDidAppear() {
+    for (auto& view : subviews_)
+        view->viewDidAppear();
+}
+
+void PlatformView::viewDidDisappear() {
+    for (auto& view : subviews_)
+        view->viewDidDisappear();
+}
 
 void PlatformView::setNeedsDisplay() {
     for (PlatformView* v = this; v; v = v->superview_)
@@ -88,6 +106,8 @@ Window::Window(Rect contentRect, NSWindowStyleMask style, NSBackingStoreType, bo
 Window::~Window() {
     if (hasPlatform())
         platform().windows().detach(*this);
+    if (contentView_)
+        contentView_->window_ = nullptr;
 }
 
 void Window::sendEvent(const Event& event) {
@@ -173,6 +193,16 @@ void Window::orderOut() {
     platform().windows().orderOut(*this);
 }
 
+void Window::windowDidOrderIn() {
+    if (contentView_)
+        contentView_->viewDidAppear();
+}
+
+void Window::windowDidOrderOut() {
+    if (contentView_)
+        contentView_->viewDidDisappear();
+}
+
 void Window::makeKeyAndOrderFront() {
     orderFrontRegardless();
     platform().windows().makeKey(*this);
@@ -207,12 +237,19 @@ void Window::adopt(PlatformView& view) {
 }
 
 void Window::setContentView(std::shared_ptr<PlatformView> view) {
-    if (contentView_)
+    // Content swapped on screen leaves and comes with it.
+    bool onScreen = isVisible();
+    if (contentView_) {
+        if (onScreen)
+            contentView_->viewDidDisappear();
         contentView_->window_ = nullptr;
+    }
     contentView_ = std::move(view);
     if (contentView_) {
         adopt(*contentView_);
         contentView_->setFrame(Rect(0, 0, frame_.width(), frame_.height()));
+        if (onScreen)
+            contentView_->viewDidAppear();
     }
     platform().windows().windowChanged(*this);
 }

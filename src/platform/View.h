@@ -10,7 +10,8 @@
 //
 // Lifetime: a window registers with the window service when it is made and
 // unregisters when it is destroyed. Its content view and controller are owned
-// by the window. Frames are in global coordinates (origin bottom left, y up).
+// by the window; a view that outlives its window has no window any more.
+// Frames are in global coordinates (origin bottom left, y up).
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,7 @@ class Window;
 class PlatformView : public std::enable_shared_from_this<PlatformView> {
   public:
     explicit PlatformView(Rect frame = {}) : frame_(frame) {}
-    virtual ~PlatformView() = default;
+    virtual ~PlatformView();
 
     Rect frame() const { return frame_; }
     virtual void setFrame(Rect frame) { frame_ = frame; }
@@ -57,6 +58,11 @@ class PlatformView : public std::enable_shared_from_this<PlatformView> {
     virtual Size fittingSize() const { return {}; }
     // Whether the view has content that changes with time (an animation).
     virtual bool isAnimating() const { return false; }
+    // The view's window came on screen, or left it (ordered out, closed or
+    // destroyed). Work tied to the view's time on screen starts and ends
+    // here; the default passes the news on to the subviews.
+    virtual void viewDidAppear();
+    virtual void viewDidDisappear();
 
     bool translatesAutoresizingMaskIntoConstraints = true;
     std::string accessibilityLabel;
@@ -174,6 +180,11 @@ class Window {
     void orderFrontRegardless();
     void orderOut();
     void makeKeyAndOrderFront();
+    // The window service's news: the window came on screen, or left it.
+    // The content view hears of it (`PlatformView::viewDidAppear`).
+    void windowDidOrderIn();
+    void windowDidOrderOut();
+
     // `close`: tells the delegate, then orders the window out.
     void close();
     // `performClose:`: the title bar's close button.

@@ -1,6 +1,10 @@
 // The window service: the screen's model of this program's windows. `Window`
 // objects report to it; it keeps their order on screen, their numbers and
 // which one is key, and places them on screens.
+//
+// Upwards, the service tells a window when it comes on screen and when it
+// leaves it (`Window::windowDidOrderIn`, `windowDidOrderOut`): ordered out,
+// closed, or detached while still on screen.
 #pragma once
 
 #include <optional>

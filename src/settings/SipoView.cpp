@@ -1,13 +1,11 @@
 #include "settings/SipoView.h"
 
+#include "platform/KeyCodes.h"
+
 namespace sipo {
 
-namespace {
-constexpr std::uint16_t returnKey = 36;
-}  // namespace
-
 void SipoView::keyDown(const Event& event) {
-    if (event.keyCode == returnKey)
+    if (event.keyCode == kVK_Return)
         pressDone();
 }
 

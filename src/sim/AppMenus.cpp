@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "sim/Desktop.h"
+#include "sim/SimWindowServer.h"
 #include "sim/SimWorkspace.h"
 
 namespace sipo::sim {
@@ -27,15 +28,18 @@ bool AppMenus::open(const App& app, int itemIndex) {
     closeAll();
     Rect anchor = *item.bar->frame;
     std::string id = windowIdOf(app.pid, itemIndex);
+    SimWindowServer& server = desktop_.simWindowServer();
     if (item.menu == AppItem::MenuKind::popup) {
         Rect frame(anchor.minX(), anchor.minY() - popupHeight, popupWidth, popupHeight);
-        desktop_.windowList().showApplicationWindow(id, app.pid, popupLevel, frame,
-                                                    WindowEntry::Kind::menu);
+        desktop_.windowList().showApplicationWindow(
+            id, app.pid, server.CGWindowLevelForKey(kCGPopUpMenuWindowLevelKey), frame,
+            WindowEntry::Kind::menu);
     } else {
         double barBottom = desktop_.menuBar().top() - desktop_.menuBar().height();
         Rect frame(anchor.midX() - popoverWidth / 2, barBottom - 6 - popoverHeight, popoverWidth,
                    popoverHeight);
-        desktop_.windowList().showApplicationWindow(id, app.pid, popoverLevel, frame);
+        desktop_.windowList().showApplicationWindow(
+            id, app.pid, server.CGWindowLevelForKey(kCGFloatingWindowLevelKey), frame);
     }
     opened_.push_back(id);
     return true;

@@ -2,8 +2,8 @@
 // simulated desktop.
 //
 // An item opens what its `menu` says: a pop-up menu (a window of the
-// application at the pop-up-menu level 101, hanging under the item) or a
-// popover (a floating panel of the application, level 3, under the menu bar);
+// application at the pop-up menu level, hanging under the item) or a
+// popover (a floating panel of the application, under the menu bar);
 // an item with `none` opens nothing. They open when the user clicks the item
 // or when the accessibility interface presses it, and they close when the
 // user presses the mouse anywhere else (a popover stays open for a click
@@ -51,8 +51,6 @@ class AppMenus {
     static constexpr double popupHeight = 150;
     static constexpr double popoverWidth = 320;
     static constexpr double popoverHeight = 240;
-    static constexpr int popupLevel = 101;
-    static constexpr int popoverLevel = 3;
 
   private:
     std::string windowIdOf(pid_t pid, int itemIndex) const;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/ScreenCoordinates.h"
 #include "sim/Apps.h"
 #include "sim/MenuBar.h"
 #include "sim/ScreenPresets.h"
@@ -93,16 +94,14 @@ class Desktop : public Platform {
     MenuTracker& menus() { return *menus_; }
     AppMenus& appMenus() { return *appMenus_; }
 
-    // Conversions between the two coordinate spaces.
-    double primaryTop() const { return primaryScreen().frame.maxY(); }
-    Point toWindowServer(Point global) const { return {global.x, primaryTop() - global.y}; }
-    Point toGlobal(Point windowServer) const {
-        return {windowServer.x, primaryTop() - windowServer.y};
-    }
-    Rect toWindowServer(Rect global) const {
-        return Rect(global.minX(), primaryTop() - global.maxY(), global.width(), global.height());
-    }
-    Rect toGlobal(Rect ws) const { return toWindowServer(ws); }
+    // Conversions between the two coordinate spaces, for the screens as
+    // they are now.
+    ScreenCoordinates coordinates() const { return ScreenCoordinates(primaryScreen()); }
+    double primaryTop() const { return coordinates().primaryTop(); }
+    Point toWindowServer(Point global) const { return coordinates().toWindowServer(global); }
+    Point toGlobal(Point windowServer) const { return coordinates().toGlobal(windowServer); }
+    Rect toWindowServer(Rect global) const { return coordinates().toWindowServer(global); }
+    Rect toGlobal(Rect windowServer) const { return coordinates().toGlobal(windowServer); }
 
     // The system's settings a script or the window front can switch.
     bool reduceMotion = false;

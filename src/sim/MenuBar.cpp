@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ScreenCoordinates.h"
 #include "sim/ScreenPresets.h"
 
 namespace sipo::sim {
@@ -172,8 +173,7 @@ bool MenuBar::isOnScreenAndVisible(const BarItem& item) const {
 }
 
 Rect MenuBar::windowServerFrame(const BarItem& item) const {
-    Rect f = item.frame.value_or(Rect());
-    return Rect(f.minX(), primary_.frame.maxY() - f.maxY(), f.width(), f.height());
+    return ScreenCoordinates(primary_).toWindowServer(item.frame.value_or(Rect()));
 }
 
 void MenuBar::drop(BarItem& item, double x) {

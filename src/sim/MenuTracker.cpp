@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/KeyCodes.h"
 #include "sim/Desktop.h"
 #include "sim/SimApplication.h"
 
@@ -101,10 +102,9 @@ bool MenuTracker::chooseAt(Point global) {
 
 bool MenuTracker::keyPressed(const std::string& characters, std::uint16_t keyCode,
                              NSEventModifierFlags flags) {
-    constexpr std::uint16_t escapeKey = 53;
     if (!open_)
         return false;
-    if (keyCode == escapeKey) {
+    if (keyCode == kVK_Escape) {
         dismiss();
         return true;
     }

@@ -1,7 +1,5 @@
 #include "sim/ScreenPresets.h"
 
-#include <algorithm>
-
 namespace sipo::sim {
 
 namespace {
@@ -43,11 +41,6 @@ std::optional<ScreenPreset> screenPreset(const std::string& name) {
 
 std::vector<std::string> screenPresetNames() {
     return {"notch", "plain", "dual"};
-}
-
-double menuBarHeight(const Screen& screen, double thickness) {
-    return std::max(
-        {thickness, screen.safeAreaInsets.top, screen.frame.maxY() - screen.visibleFrame.maxY()});
 }
 
 }  // namespace sipo::sim

@@ -26,8 +26,4 @@ struct ScreenPreset {
 std::optional<ScreenPreset> screenPreset(const std::string& name);
 std::vector<std::string> screenPresetNames();
 
-// The menu bar's height on a screen: the largest of the status bar's thickness,
-// the safe-area top inset and the strip above the visible frame.
-double menuBarHeight(const Screen& screen, double thickness);
-
 }  // namespace sipo::sim

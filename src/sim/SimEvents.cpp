@@ -41,15 +41,22 @@ void SimEvents::deliverToMonitors(const Event& event) {
 
 Event SimEvents::makeEvent(NSEventType type, Point global, NSEventModifierFlags flags,
                            const WindowEntry* window) const {
+    if (window)
+        return makeEvent(type, global, flags, window->number, window->frame);
     Event e;
     e.type = type;
     e.modifierFlags = flags;
     e.locationInWindow = global;
-    if (window) {
-        e.windowNumber = window->number;
-        e.locationInWindow =
-            Point{global.x - window->frame.minX(), global.y - window->frame.minY()};
-    }
+    return e;
+}
+
+Event SimEvents::makeEvent(NSEventType type, Point global, NSEventModifierFlags flags,
+                           int windowNumber, Rect frame) const {
+    Event e;
+    e.type = type;
+    e.modifierFlags = flags;
+    e.windowNumber = windowNumber;
+    e.locationInWindow = Point{global.x - frame.minX(), global.y - frame.minY()};
     return e;
 }
 
@@ -60,10 +67,8 @@ void SimEvents::mouseMoved(Point global) {
     bool overProgram = w && w->kind == WindowEntry::Kind::program;
     int now = overProgram ? w->number : 0;
     if (hovered_ && hovered_ != now) {
-        for (Window* left : desktop_.windowList().allProgramWindows()) {
-            if (left->windowNumber() == hovered_)
-                left->sendEvent(makeEvent(NSEventType::mouseExited, global, flags_, nullptr));
-        }
+        if (Window* left = desktop_.windowList().programWindow(hovered_))
+            left->sendEvent(makeEvent(NSEventType::mouseExited, global, flags_, nullptr));
     }
     hovered_ = now;
     if (overProgram)
@@ -102,10 +107,13 @@ void SimEvents::mouseDown(Point global, Button button, NSEventModifierFlags flag
     flags_ = flags;
     buttons_ |= button == Button::left ? 1u : 2u;
     auto type = button == Button::left ? NSEventType::leftMouseDown : NSEventType::rightMouseDown;
-    pressed_ = desktop_.windowList().windowAt(global);
+    auto hit = desktop_.windowList().windowAt(global);
+    pressed_.reset();
+    if (hit)
+        pressed_ = Press{hit->kind, hit->number, hit->barItem};
     dragging_.reset();
     closing_ = 0;
-    const WindowEntry* w = pressed_ ? &*pressed_ : nullptr;
+    const WindowEntry* w = hit ? &*hit : nullptr;
 
     // While the program's menu is open, the menu takes the mouse: a press
     // outside it closes it and goes nowhere else.
@@ -169,8 +177,10 @@ void SimEvents::mouseDragged(Point global, NSEventModifierFlags flags) {
     flags_ = flags;
     lastMouseMove_ = desktop_.loop().now();
     if (pressed_ && pressed_->kind == WindowEntry::Kind::program && !dragging_ && !closing_) {
-        pressed_->window->sendEvent(
-            makeEvent(NSEventType::leftMouseDragged, global, flags, &*pressed_));
+        if (Window* window = desktop_.windowList().programWindow(pressed_->number)) {
+            window->sendEvent(makeEvent(NSEventType::leftMouseDragged, global, flags,
+                                        window->windowNumber(), window->frame()));
+        }
     }
     // The item being moved follows the pointer on screen.
     if (dragging_)
@@ -188,9 +198,10 @@ void SimEvents::mouseUp(Point global, Button button, NSEventModifierFlags flags)
         desktop_.changed();
         return;
     }
-    if (std::exchange(closing_, 0) != 0) {
-        if (pressed && pressed->window && isOnTitleBarButton(pressed->frame, 0, global))
-            pressed->window->performClose();
+    if (int closing = std::exchange(closing_, 0)) {
+        Window* window = desktop_.windowList().programWindow(closing);
+        if (window && isOnTitleBarButton(window->frame(), 0, global))
+            window->performClose();
         desktop_.changed();
         return;
     }
@@ -203,15 +214,16 @@ void SimEvents::mouseUp(Point global, Button button, NSEventModifierFlags flags)
         return;
     // The up goes to the window that took the down, wherever the pointer is now.
     if (pressed->kind == WindowEntry::Kind::program) {
-        pressed->window->sendEvent(makeEvent(type, global, flags, &*pressed));
+        if (Window* window = desktop_.windowList().programWindow(pressed->number))
+            window->sendEvent(
+                makeEvent(type, global, flags, window->windowNumber(), window->frame()));
     } else if (pressed->kind == WindowEntry::Kind::statusItem &&
                pressed->barItem->owner == sipoPid) {
         auto* item = desktop_.simStatusBar().itemFor(*pressed->barItem);
+        const auto& frame = pressed->barItem->frame;
         // The button takes the release only while the pointer is still on it.
-        if (item && pressed->barItem->frame &&
-            NSMouseInRect(global, *pressed->barItem->frame, false)) {
-            item->simButton().handle(makeEvent(type, global, flags, &*pressed));
-        }
+        if (item && frame && NSMouseInRect(global, *frame, false))
+            item->simButton().handle(makeEvent(type, global, flags, pressed->number, *frame));
     }
     desktop_.changed();
 }

@@ -66,6 +66,8 @@ class SimEvents : public Events {
     void deliverToMonitors(const Event& event);
     Event makeEvent(NSEventType type, Point global, NSEventModifierFlags flags,
                     const WindowEntry* window) const;
+    Event makeEvent(NSEventType type, Point global, NSEventModifierFlags flags, int windowNumber,
+                    Rect frame) const;
 
     Desktop& desktop_;
     Point pointer_{600, 500};
@@ -73,8 +75,14 @@ class SimEvents : public Events {
     unsigned buttons_ = 0;
     TimePoint lastMouseMove_ = distantPast;
     std::vector<std::shared_ptr<Monitor>> monitors_;
-    // The window that took the last mouse-down, which also gets the drags and the up.
-    std::optional<WindowEntry> pressed_;
+    // What took the last mouse-down, which also gets the drags and the up.
+    // A program window is held by its number: it may close before the up.
+    struct Press {
+        WindowEntry::Kind kind;
+        int number;
+        std::shared_ptr<BarItem> barItem;  // Kind::statusItem
+    };
+    std::optional<Press> pressed_;
     std::shared_ptr<BarItem> dragging_;
     // The program window whose close button took the last mouse-down.
     int closing_ = 0;

@@ -1,5 +1,6 @@
 #include "sim/SimWindowServer.h"
 
+#include "platform/KeyCodes.h"
 #include "sim/Desktop.h"
 #include "sim/SimEvents.h"
 
@@ -103,15 +104,14 @@ void SimWindowServer::CGEventPost(CGEventTapLocation, const CGEventRef& event) {
     // The keys an event says are held are the keys held, for as long as the
     // synthetic key stays down.
     NSEventModifierFlags flags = event->flags;
-    constexpr CGKeyCode commandKey = 55;
     switch (event->type) {
         case kCGEventKeyDown:
-            if (event->keyCode == commandKey)
+            if (event->keyCode == kVK_Command)
                 heldByEvents_ |= kCGEventFlagMaskCommand;
             input.keysChanged(input.modifierFlags() | flags | heldByEvents_);
             break;
         case kCGEventKeyUp:
-            if (event->keyCode == commandKey)
+            if (event->keyCode == kVK_Command)
                 heldByEvents_ &= ~kCGEventFlagMaskCommand;
             input.keysChanged(flags | heldByEvents_);
             break;

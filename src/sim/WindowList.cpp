@@ -5,6 +5,7 @@
 #include "platform/WindowServer.h"
 #include "sim/Desktop.h"
 #include "sim/SimApplication.h"
+#include "sim/SimWindowServer.h"
 #include "sim/SimWorkspace.h"
 
 namespace sipo::sim {
@@ -15,29 +16,41 @@ int WindowList::attach(Window& window) {
 }
 
 void WindowList::detach(Window& window) {
+    bool wasVisible = isVisible(window);
     std::erase_if(program_, [&](const auto& p) { return p.window == &window; });
     if (key_ == &window)
         key_ = nullptr;
+    if (wasVisible)
+        window.windowDidOrderOut();
     changed();
 }
 
 void WindowList::orderFront(Window& window) {
+    bool cameIn = false;
     for (auto& p : program_) {
         if (p.window != &window)
             continue;
+        cameIn = !p.visible;
         p.visible = true;
         p.z = nextZ_++;
     }
+    if (cameIn)
+        window.windowDidOrderIn();
     changed();
 }
 
 void WindowList::orderOut(Window& window) {
+    bool wentOut = false;
     for (auto& p : program_) {
-        if (p.window == &window)
+        if (p.window == &window && p.visible) {
             p.visible = false;
+            wentOut = true;
+        }
     }
     if (key_ == &window)
         key_ = nullptr;
+    if (wentOut)
+        window.windowDidOrderOut();
     changed();
 }
 
@@ -131,6 +144,14 @@ std::vector<Window*> WindowList::allProgramWindows() const {
     return all;
 }
 
+Window* WindowList::programWindow(int number) const {
+    for (auto& p : program_) {
+        if (p.window->windowNumber() == number)
+            return p.window;
+    }
+    return nullptr;
+}
+
 std::vector<WindowEntry> WindowList::onScreen() const {
     std::vector<WindowEntry> list = others_;
     for (auto& p : program_) {
@@ -147,13 +168,15 @@ std::vector<WindowEntry> WindowList::onScreen() const {
         e.z = p.z;
         list.push_back(std::move(e));
     }
+    const std::int32_t statusLevel =
+        desktop_.simWindowServer().CGWindowLevelForKey(kCGStatusWindowLevelKey);
     for (auto& item : desktop_.menuBar().items()) {
         if (!item->frame)
             continue;
         WindowEntry e;
         e.kind = WindowEntry::Kind::statusItem;
         e.number = item->windowNumber;
-        e.layer = 25;
+        e.layer = statusLevel;
         e.owner = item->owner;
         e.frame = *item->frame;
         e.barItem = item;
@@ -164,7 +187,7 @@ std::vector<WindowEntry> WindowList::onScreen() const {
     WindowEntry bar;
     bar.kind = WindowEntry::Kind::menuBar;
     bar.number = 1;
-    bar.layer = 24;
+    bar.layer = desktop_.simWindowServer().CGWindowLevelForKey(kCGMainMenuWindowLevelKey);
     bar.owner = windowServerPid;
     bar.name = "Menubar";
     bar.frame = Rect(primary.frame.minX(), primary.frame.maxY() - desktop_.menuBar().height(),

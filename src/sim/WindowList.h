@@ -72,6 +72,10 @@ class WindowList : public Windows {
     // The program's windows on screen, and all it has, on screen or not.
     std::vector<Window*> onScreenProgramWindows() const;
     std::vector<Window*> allProgramWindows() const;
+    // The program's window with this number, on screen or not; none once it
+    // has gone. Whatever outlives a turn of the loop holds a window by its
+    // number and looks it up again here, never by its address.
+    Window* programWindow(int number) const;
     Window* keyWindow() const { return key_; }
     // Called whenever something on screen may have changed.
     std::function<void()> onChange;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/KeyCodes.h"
 #include "sim/AppMenus.h"
 #include "sim/WindowChrome.h"
 #include "sim/render/Compositor.h"
@@ -200,10 +201,9 @@ TEST_F(DesktopPictureTest, KeysAndClicksOutsideReachTheOpenMenu) {
         bool menuStaysOpen;
         bool terminates;
     };
-    constexpr std::uint16_t escape = 53, q = 12;
     std::vector<Case> cases{
-        {"Escape", [](sim::Desktop& d) { d.simEvents().keyDown(escape, "", 0); }, false, false},
-        {"Q alone", [](sim::Desktop& d) { d.simEvents().keyDown(q, "q", 0); }, true, false},
+        {"Escape", [](sim::Desktop& d) { d.simEvents().keyDown(kVK_Escape, "", 0); }, false, false},
+        {"Q alone", [](sim::Desktop& d) { d.simEvents().keyDown(kVK_ANSI_Q, "q", 0); }, true, false},
         {"a click elsewhere",
          [](sim::Desktop& d) {
              d.simEvents().mouseDown(Point{300, 300}, Button::left, 0);
@@ -212,7 +212,7 @@ TEST_F(DesktopPictureTest, KeysAndClicksOutsideReachTheOpenMenu) {
          false, false},
         // Last: it ends the program.
         {"Command-Q",
-         [](sim::Desktop& d) { d.simEvents().keyDown(q, "q", NSEventModifierFlagCommand); }, false,
+         [](sim::Desktop& d) { d.simEvents().keyDown(kVK_ANSI_Q, "q", NSEventModifierFlagCommand); }, false,
          true},
     };
     startWelcomed();
@@ -243,7 +243,7 @@ TEST_F(DesktopPictureTest, TheSettingsWindowHasItsCloseButtonAndTakesReturn) {
     EXPECT_LT(red.g, 140);
 
     // Return reaches the key window's default button: the window closes and the bar folds.
-    desktop().simEvents().keyDown(36, "", 0);
+    desktop().simEvents().keyDown(kVK_Return, "", 0);
     runUntilIdle();
     EXPECT_FALSE(delegate().window && delegate().window->isVisible());
     EXPECT_EQ(bar().state, State::collapsed);

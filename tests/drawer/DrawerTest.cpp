@@ -167,6 +167,15 @@ TEST_F(DrawerTest, HideAnimatesOutThenOrdersThePanelOut) {
     EXPECT_EQ(hides, 1);
 }
 
+TEST_F(DrawerTest, ItsViewIsOnScreenWhileThePanelIs) {
+    open(items(2));
+    EXPECT_TRUE(drawer->hostingView().isOnScreen());
+    drawer->hide();
+    advance(0.26);
+    ASSERT_FALSE(panelVisible());
+    EXPECT_FALSE(drawer->hostingView().isOnScreen());
+}
+
 TEST_F(DrawerTest, ShowWithinTheClosingTimeKeepsThePanel) {
     open(items(2));
     drawer->hide();

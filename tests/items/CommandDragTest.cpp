@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "items/ItemsFixture.h"
+#include "platform/KeyCodes.h"
 
 namespace sipo::testing {
 namespace {
@@ -23,7 +24,7 @@ TEST_F(CommandDragTest, PostsTheGestureInOrder) {
     const auto& events = posted();
     ASSERT_EQ(events.size(), 21u);
     EXPECT_EQ(events[0].type, kCGEventKeyDown);
-    EXPECT_EQ(events[0].keyCode, 55);
+    EXPECT_EQ(events[0].keyCode, kVK_Command);
     EXPECT_EQ(events[1].type, kCGEventMouseMoved);
     EXPECT_EQ(events[1].location, (Point{100, 12}));
     EXPECT_EQ(events[2].type, kCGEventLeftMouseDown);
@@ -37,7 +38,7 @@ TEST_F(CommandDragTest, PostsTheGestureInOrder) {
     EXPECT_EQ(events[19].type, kCGEventLeftMouseUp);
     EXPECT_EQ(events[19].location, (Point{20, 12}));
     EXPECT_EQ(events[20].type, kCGEventKeyUp);
-    EXPECT_EQ(events[20].keyCode, 55);
+    EXPECT_EQ(events[20].keyCode, kVK_Command);
     for (std::size_t i = 0; i < 20; ++i) {
         EXPECT_EQ(events[i].flags, kCGEventFlagMaskCommand) << i;
         EXPECT_EQ(events[i].button, kCGMouseButtonLeft) << i;

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "platform/KeyCodes.h"
 #include "platform/ui/HostingView.h"
 #include "platform/ui/Observable.h"
 #include "ui/UiFixture.h"
@@ -150,7 +151,7 @@ TEST_F(HostingTest, HelpAndDefaultAction) {
     });
     Event ret;
     ret.type = NSEventType::keyDown;
-    ret.keyCode = 36;
+    ret.keyCode = kVK_Return;
     window->keyDown(ret);
     EXPECT_TRUE(done);
 }

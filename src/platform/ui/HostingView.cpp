@@ -8,6 +8,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/KeyCodes.h"
 #include "platform/Platform.h"
 #include "platform/ui/Observable.h"
 #include "platform/ui/hosting/AnimationStore.h"
@@ -521,7 +522,7 @@ void HostingView::mouseMoved(const Event& event) {
 
 void HostingView::keyDown(const Event& event) {
     // Return and the keypad's Enter press the default button.
-    if (event.keyCode == 36 || event.keyCode == 76)
+    if (event.keyCode == kVK_Return || event.keyCode == kVK_ANSI_KeypadEnter)
         performDefaultAction();
 }
 

@@ -6,7 +6,7 @@
 //   auto model = std::make_shared<DrawerModel>();
 //   auto host = std::make_shared<ui::HostingView>([model] { return drawerView(*model); });
 //   panel.setContentView(host);
-//   host->onAppear();                        // the window side, when shown
+//   panel.orderFrontRegardless();            // on screen: its tasks start
 //   host->fittingSize();                     // the root view's ideal size
 //   host->scene().findSymbol("wifi");        // what is on screen now
 //
@@ -32,8 +32,9 @@
 // take host coordinates directly, for tests and for the window side.
 //
 // Lifetime: owned like any view, by its window or controller. Tasks of
-// `task` modifiers run between `onAppear` and `onDisappear` (or the host's
-// end). Main thread only.
+// `task` modifiers run while the host is on screen: from its window's
+// coming on screen (`viewDidAppear`, or `onAppear` for a host without a
+// window) to its leaving (`onDisappear`) or the host's end. Main thread only.
 #pragma once
 
 #include <functional>
@@ -58,6 +59,8 @@ class HostingView : public sipo::PlatformView {
     // The platform view's side.
     Size fittingSize() const override;
     bool isAnimating() const override;
+    void viewDidAppear() override { onAppear(); }
+    void viewDidDisappear() override { onDisappear(); }
     void setFrame(Rect frame) override;
     void mouseDown(const Event& event) override;
     void mouseUp(const Event& event) override;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/KeyCodes.h"
 #include "sim/Desktop.h"
 #include "sim/SimApplication.h"
 #include "sim/SimEvents.h"
@@ -24,20 +25,55 @@ constexpr Duration displayRefresh = std::chrono::microseconds{1'000'000 / 60};
 
 // The virtual key codes of a Mac keyboard (ANSI layout) for the host's keys
 // that have one; keys without an entry are not passed on.
-const std::map<SDL_Keycode, std::uint16_t>& macKeyCodes() {
-    static const std::map<SDL_Keycode, std::uint16_t> codes{
-        {SDLK_a, 0},          {SDLK_s, 1},       {SDLK_d, 2},         {SDLK_f, 3},
-        {SDLK_h, 4},          {SDLK_g, 5},       {SDLK_z, 6},         {SDLK_x, 7},
-        {SDLK_c, 8},          {SDLK_v, 9},       {SDLK_b, 11},        {SDLK_q, 12},
-        {SDLK_w, 13},         {SDLK_e, 14},      {SDLK_r, 15},        {SDLK_y, 16},
-        {SDLK_t, 17},         {SDLK_1, 18},      {SDLK_2, 19},        {SDLK_3, 20},
-        {SDLK_4, 21},         {SDLK_6, 22},      {SDLK_5, 23},        {SDLK_EQUALS, 24},
-        {SDLK_9, 25},         {SDLK_7, 26},      {SDLK_MINUS, 27},    {SDLK_8, 28},
-        {SDLK_0, 29},         {SDLK_o, 31},      {SDLK_u, 32},        {SDLK_i, 34},
-        {SDLK_p, 35},         {SDLK_RETURN, 36}, {SDLK_l, 37},        {SDLK_j, 38},
-        {SDLK_k, 40},         {SDLK_COMMA, 43},  {SDLK_SLASH, 44},    {SDLK_n, 45},
-        {SDLK_m, 46},         {SDLK_PERIOD, 47}, {SDLK_TAB, 48},      {SDLK_SPACE, 49},
-        {SDLK_BACKSPACE, 51}, {SDLK_ESCAPE, 53}, {SDLK_KP_ENTER, 76},
+const std::map<SDL_Keycode, VirtualKeyCode>& macKeyCodes() {
+    static const std::map<SDL_Keycode, VirtualKeyCode> codes{
+        {SDLK_a, kVK_ANSI_A},
+        {SDLK_s, kVK_ANSI_S},
+        {SDLK_d, kVK_ANSI_D},
+        {SDLK_f, kVK_ANSI_F},
+        {SDLK_h, kVK_ANSI_H},
+        {SDLK_g, kVK_ANSI_G},
+        {SDLK_z, kVK_ANSI_Z},
+        {SDLK_x, kVK_ANSI_X},
+        {SDLK_c, kVK_ANSI_C},
+        {SDLK_v, kVK_ANSI_V},
+        {SDLK_b, kVK_ANSI_B},
+        {SDLK_q, kVK_ANSI_Q},
+        {SDLK_w, kVK_ANSI_W},
+        {SDLK_e, kVK_ANSI_E},
+        {SDLK_r, kVK_ANSI_R},
+        {SDLK_y, kVK_ANSI_Y},
+        {SDLK_t, kVK_ANSI_T},
+        {SDLK_1, kVK_ANSI_1},
+        {SDLK_2, kVK_ANSI_2},
+        {SDLK_3, kVK_ANSI_3},
+        {SDLK_4, kVK_ANSI_4},
+        {SDLK_6, kVK_ANSI_6},
+        {SDLK_5, kVK_ANSI_5},
+        {SDLK_EQUALS, kVK_ANSI_Equal},
+        {SDLK_9, kVK_ANSI_9},
+        {SDLK_7, kVK_ANSI_7},
+        {SDLK_MINUS, kVK_ANSI_Minus},
+        {SDLK_8, kVK_ANSI_8},
+        {SDLK_0, kVK_ANSI_0},
+        {SDLK_o, kVK_ANSI_O},
+        {SDLK_u, kVK_ANSI_U},
+        {SDLK_i, kVK_ANSI_I},
+        {SDLK_p, kVK_ANSI_P},
+        {SDLK_RETURN, kVK_Return},
+        {SDLK_l, kVK_ANSI_L},
+        {SDLK_j, kVK_ANSI_J},
+        {SDLK_k, kVK_ANSI_K},
+        {SDLK_COMMA, kVK_ANSI_Comma},
+        {SDLK_SLASH, kVK_ANSI_Slash},
+        {SDLK_n, kVK_ANSI_N},
+        {SDLK_m, kVK_ANSI_M},
+        {SDLK_PERIOD, kVK_ANSI_Period},
+        {SDLK_TAB, kVK_Tab},
+        {SDLK_SPACE, kVK_Space},
+        {SDLK_BACKSPACE, kVK_Delete},
+        {SDLK_ESCAPE, kVK_Escape},
+        {SDLK_KP_ENTER, kVK_ANSI_KeypadEnter},
     };
     return codes;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 
+#include "platform/KeyCodes.h"
 #include "sim/Desktop.h"
 #include "sim/MenuTracker.h"
 #include "sim/ScreenPresets.h"
@@ -23,8 +24,6 @@ namespace {
 using nlohmann::json;
 using Type = FieldType;
 using When = ScriptCommandEntry::When;
-
-constexpr CGKeyCode returnKey = 36;
 
 const Choices<NSEventModifierFlags> modifierKeys{{"command", NSEventModifierFlagCommand},
                                                  {"option", NSEventModifierFlagOption},
@@ -165,7 +164,7 @@ ScriptProblem settings(ScriptRunner& runner, const json& f) {
     desktop.windowList().makeKey(*window);
     Event e;
     e.type = NSEventType::keyDown;
-    e.keyCode = returnKey;
+    e.keyCode = kVK_Return;
     e.windowNumber = window->windowNumber();
     window->sendEvent(e);
     return std::nullopt;
