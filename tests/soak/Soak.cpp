@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -29,6 +30,11 @@ namespace sipo::testing {
 namespace {
 
 using nlohmann::json;
+
+// As many as a busy person has: a long run stays a picture of real use,
+// and its memory can be held flat.
+constexpr std::size_t mostApps = 16;
+constexpr std::size_t mostWindows = 8;
 
 // What the actions know of the run so far, and the dice they throw.
 struct SoakWorld {
@@ -70,6 +76,13 @@ struct SoakWorld {
                 x = ws.x;
                 y = ws.y;
             }
+        }
+        // A release over the open menu's quitting entry would end the run.
+        Point global = desktop.toGlobal(Point{x, y});
+        if (const Menu* open = desktop.menus().openMenu()) {
+            auto entry = desktop.menus().entryAt(global);
+            if (entry && open->items[*entry].keyEquivalent == "q")
+                y += 60;
         }
         return json::array({std::round(x), std::round(y)});
     }
@@ -140,7 +153,12 @@ const std::vector<SoakAction>& soakActions() {
              double s = w.chance(0.1) ? w.uniform(5, 40) : w.uniform(0.01, 2.5);
              return json{{"do", "wait"}, {"s", std::round(s * 100) / 100}};
          }},
-        {"app", 3, [](SoakWorld& w) -> std::optional<json> { return appCommand(w); }},
+        {"app", 3,
+         [](SoakWorld& w) -> std::optional<json> {
+             if (w.bundles.size() >= mostApps)
+                 return std::nullopt;
+             return appCommand(w);
+         }},
         {"quit", 2,
          [](SoakWorld& w) -> std::optional<json> {
              if (w.bundles.empty())
@@ -152,6 +170,8 @@ const std::vector<SoakAction>& soakActions() {
          }},
         {"window", 2,
          [](SoakWorld& w) -> std::optional<json> {
+             if (w.windows.size() >= mostWindows)
+                 return std::nullopt;
              std::string id = "w" + std::to_string(++w.windowsMade);
              w.windows.push_back(id);
              json at = w.point();
@@ -520,6 +540,22 @@ std::vector<json> shrinkSoak(const SoakResult& failed, const std::string& preset
         SoakResult r = replaySoak(candidate, preset);
         return r.failure && r.failure->invariant == invariant;
     };
+    // Most faults need only what came just before them: first the setup and
+    // the shortest tail that still fails.
+    auto start = std::find_if(commands.begin(), commands.end(),
+                              [](const json& c) { return c["do"] == "start"; });
+    std::vector<json> setup(commands.begin(), std::min(start + 1, commands.end()));
+    for (std::size_t tail = 4; tail < commands.size() - setup.size(); tail *= 2) {
+        std::vector<json> candidate = setup;
+        candidate.insert(candidate.end(), commands.end() - std::ptrdiff_t(tail), commands.end());
+        if (stillFails(candidate)) {
+            commands = std::move(candidate);
+            break;
+        }
+    }
+    // Long prefixes replay slowly: the shrinking stops after a few minutes
+    // with what it has, which is short already.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     int budget = 400;
     for (std::size_t chunk = commands.size() / 2; chunk >= 1 && budget > 0; chunk /= 2) {
         for (std::size_t at = 0; at < commands.size() && budget > 0;) {
@@ -529,6 +565,8 @@ std::vector<json> shrinkSoak(const SoakResult& failed, const std::string& preset
                 if (!removed)
                     candidate.push_back(commands[i]);
             }
+            if (std::chrono::steady_clock::now() > deadline)
+                budget = 0;
             --budget;
             if (candidate.size() < commands.size() && stillFails(candidate))
                 commands = std::move(candidate);

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 
 #include "soak/Soak.h"
 
@@ -22,6 +23,8 @@ std::uint64_t fromEnvironment(const char* name, std::uint64_t fallback) {
 
 std::string describeFailure(const SoakResult& result, const SoakOptions& options) {
     const SoakFailure& f = *result.failure;
+    std::cerr << "seed " << options.seed << ", preset " << options.preset << ", step " << f.step
+              << ": " << f.invariant << ": " << f.reason << "; shrinking...\n";
     std::vector<nlohmann::json> shrunk = shrinkSoak(result, options.preset);
     std::string file =
         "/tmp/sipo-soak-" + std::to_string(options.seed) + "-" + options.preset + ".jsonl";
