@@ -317,8 +317,8 @@ const std::vector<SoakInvariant>& soakInvariants() {
     static const std::vector<SoakInvariant> invariants{
         {"the program runs",
          [](SoakCheck& c) -> std::optional<std::string> {
-             if (c.desktop.simApplication().isTerminated() || !c.delegate || !c.delegate->bar)
-                 return "the program has ended";
+             if (!c.delegate || !c.delegate->bar)
+                 return "the program has lost its bar";
              return std::nullopt;
          }},
         {"the line is 14 or 10000 long, as the state says outside a peek",
@@ -404,6 +404,12 @@ class SoakDriver : public InputSource {
             return false;
         result_.commands.push_back(*c);
         execute(*c);
+        // The person quit Sipo (the menu's last entry, or its key
+        // equivalent while the menu is open): this run is over.
+        if (world_.desktop.simApplication().isTerminated()) {
+            result_.quit = true;
+            return false;
+        }
         check(*c, step);
         if (step == memoryStep_)
             result_.residentStartKb = residentKb();

@@ -15,6 +15,7 @@
 // application quitting during discovery) are commands `{"do":"fault",...}`
 // that only the soak understands. Everything runs on the virtual clock, so a
 // seed gives the same run every time, and the commands of a run replay it.
+// A run ends early when the person quits Sipo; a long soak is many runs.
 //
 // New actions and invariants are one entry each in the tables in Soak.cpp.
 #pragma once
@@ -49,6 +50,7 @@ struct SoakFailure {
 struct SoakResult {
     std::vector<nlohmann::json> commands;  // every command given, in order
     std::optional<SoakFailure> failure;
+    bool quit = false;  // the person quit Sipo, which ended the run early
     std::size_t invariantsChecked = 0;
     double simulatedSeconds = 0;
     long residentStartKb = 0, residentEndKb = 0;

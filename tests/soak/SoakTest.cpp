@@ -40,32 +40,41 @@ std::string describeFailure(const SoakResult& result, const SoakOptions& options
     return text;
 }
 
+// Runs follow each other until the actions are used up, each with its own
+// seed and the screen presets taking turns, as Sipo is quit and started again.
 TEST(Soak, RandomUseKeepsEveryPromise) {
     std::size_t actions = fromEnvironment("SIPO_SOAK_ACTIONS", 3000);
     std::uint64_t seed = fromEnvironment("SIPO_SOAK_SEED", 1);
     bool longForm = actions >= 100000;
-    std::size_t checked = 0;
+    std::size_t given = 0, checked = 0, runs = 0;
     double simulated = 0;
-    for (const char* preset : {"notch", "plain"}) {
+    while (given < actions) {
         SoakOptions options;
-        options.seed = seed;
-        options.actions = actions / 2;
-        options.preset = preset;
-        options.memoryGrowth = longForm ? 0.25 : 0;
+        options.seed = seed * 1000 + runs;
+        options.actions = std::min<std::size_t>(actions - given, longForm ? 250000 : 1500);
+        options.preset = runs % 2 == 0 ? "notch" : "plain";
+        options.memoryGrowth = longForm && options.actions >= 100000 ? 0.25 : 0;
         SoakResult result = runSoak(options);
         ASSERT_FALSE(result.failure) << describeFailure(result, options);
+        given += result.commands.size();
         checked += result.invariantsChecked;
         simulated += result.simulatedSeconds;
+        ++runs;
         if (longForm) {
-            std::cout << preset << ": " << result.commands.size() << " commands, "
-                      << result.simulatedSeconds / 3600 << " simulated hours, "
-                      << result.invariantsChecked << " invariants checked, resident "
+            std::cout << "run " << runs << " (seed " << options.seed << ", " << options.preset
+                      << "): " << result.commands.size() << " commands"
+                      << (result.quit ? ", quit by the person" : "") << ", "
+                      << result.simulatedSeconds / 3600 << " simulated hours, resident "
                       << result.residentStartKb << " KB after warm-up, " << result.residentEndKb
-                      << " KB at the end\n";
+                      << " KB at the end" << std::endl;
         }
     }
+    if (longForm) {
+        std::cout << runs << " runs, " << given << " commands, " << simulated / 3600
+                  << " simulated hours, " << checked << " invariants checked, no findings"
+                  << std::endl;
+    }
     EXPECT_GT(checked, actions);
-    EXPECT_GT(simulated, 0);
 }
 
 // The desktop's faults held on for a whole run: every window the program
