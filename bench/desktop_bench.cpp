@@ -20,10 +20,10 @@ namespace {
 using namespace sipo;
 
 void desktopFrame(benchmark::State& state, bool welcomed) {
-    auto metrics = render::PangoTextMetrics::install();
     sim::DesktopOptions options;
     options.preset = "notch";
     sim::Desktop desktop(options);
+    desktop.setTextMetrics(render::PangoTextMetrics::shared());
     PlatformInstallation installed(desktop);
     sim::addSampleApps(desktop);
     if (welcomed)

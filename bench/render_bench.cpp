@@ -12,6 +12,7 @@
 
 #include "platform/ui/Layout.h"
 #include "platform/ui/View.h"
+#include "sim/Desktop.h"
 #include "sim/render/Renderer.h"
 
 namespace {
@@ -93,8 +94,15 @@ View card() {
         .padding(22);
 }
 
+// A desktop whose layout measures text with the fonts the renderer draws with.
+struct MeasuringDesktop {
+    MeasuringDesktop() { desktop.setTextMetrics(render::PangoTextMetrics::shared()); }
+    sim::Desktop desktop;
+    PlatformInstallation installed{desktop};
+};
+
 void Card(benchmark::State& state) {
-    auto metrics = render::PangoTextMetrics::install();
+    MeasuringDesktop measuring;
     View view = card();
     Size size = idealSize(view);
     Scene scene = layout(view, size);
@@ -120,7 +128,7 @@ BENCHMARK(Card)->Unit(benchmark::kMillisecond);
 // Layout of the same card, for comparison: what a rendering of the state
 // costs before anything is drawn.
 void CardLayout(benchmark::State& state) {
-    auto metrics = render::PangoTextMetrics::install();
+    MeasuringDesktop measuring;
     for (auto _ : state) {
         View view = card();
         Scene scene = layout(view, idealSize(view));

@@ -2,7 +2,9 @@
 
 #include "app/Settings.h"
 #include "items/Items.h"
+#include "platform/BindWeak.h"
 #include "platform/Platform.h"
+#include "platform/ui/HostingView.h"
 #include "settings/SipoView.h"
 
 namespace sipo {
@@ -32,10 +34,7 @@ int runApplication() {
 void AppDelegate::applicationDidFinishLaunching() {
     bar = Bar::make();
     std::weak_ptr<AppDelegate> weak = weak_from_this();
-    bar->openWindow = [weak] {
-        if (auto delegate = weak.lock())
-            delegate->showWindow();
-    };
+    bar->openWindow = bindWeak(&AppDelegate::showWindow, weak);
     bar->holdOpen = [weak] {
         auto delegate = weak.lock();
         return delegate && delegate->window && delegate->window->isVisible();
@@ -57,11 +56,13 @@ bool AppDelegate::applicationShouldHandleReopen(bool) {
 
 std::shared_ptr<Window> AppDelegate::makeWindow() {
     std::weak_ptr<AppDelegate> weak = weak_from_this();
-    auto view = std::make_shared<SipoView>([weak] {
+    auto content = std::make_shared<SipoView>([weak] {
         if (auto delegate = weak.lock())
             delegate->done();
     });
-    auto controller = std::make_shared<PlainViewController>(view);
+    content_ = content;
+    auto controller =
+        std::make_shared<ui::HostingController>([content] { return content->body(); });
     auto w = std::make_shared<Window>(
         Rect(0, 0, SipoView::width, 600),
         NSWindowStyleMaskTitled | NSWindowStyleMaskClosable | NSWindowStyleMaskFullSizeContentView,
@@ -83,6 +84,13 @@ void AppDelegate::showWindow() {
         window = makeWindow();
     platform().application().activate();
     window->makeKeyAndOrderFront();
+}
+
+std::shared_ptr<ui::HostingView> AppDelegate::hostingView() const {
+    auto controller =
+        window ? std::dynamic_pointer_cast<ui::HostingController>(window->contentViewController())
+               : nullptr;
+    return controller ? controller->hostingView() : nullptr;
 }
 
 void AppDelegate::done() {

@@ -10,6 +10,8 @@
 #include "bar/Bar.h"
 #include "platform/Application.h"
 #include "platform/View.h"
+#include "platform/ui/HostingView.h"
+#include "settings/SipoView.h"
 
 namespace sipo {
 
@@ -24,6 +26,10 @@ class AppDelegate : public ApplicationDelegate,
     bool applicationShouldHandleReopen(bool hasVisibleWindows) override;
     void windowWillClose(Window& window) override;
     void showWindow();
+    // The settings window's content, while there is one: its host and the
+    // content itself.
+    std::shared_ptr<ui::HostingView> hostingView() const;
+    std::shared_ptr<SipoView> settingsContent() const { return content_.lock(); }
 
     static constexpr Duration startupPause = std::chrono::milliseconds{1200};
 
@@ -34,6 +40,7 @@ class AppDelegate : public ApplicationDelegate,
     // Counts the openings, so that a release queued by a close does not take
     // the content from a window that was shown again before it ran.
     std::uint64_t openings_ = 0;
+    std::weak_ptr<SipoView> content_;
 };
 
 // The entry point: the application object, its delegate, the accessory

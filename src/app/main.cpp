@@ -7,14 +7,19 @@
 //        [--defaults FILE]       user defaults kept in that property list
 //   sipo --tour [FILE]           the tour (or another script played as one)
 //        [--tour-dir DIR]        where its pictures go (default sipo-tour/)
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "app/AppDelegate.h"
+#include "drawer/DrawerView.h"
 #include "items/Items.h"
 #include "platform/Platform.h"
 #include "platform/ui/HostingView.h"
+#include "settings/SettingsScene.h"
 #include "sim/Desktop.h"
 #include "sim/SampleApps.h"
 #include "sim/SimApplication.h"
@@ -62,6 +67,39 @@ json markOf(const std::shared_ptr<StatusItem>& item, const char* mark) {
     return mark ? json(mark) : json("image");
 }
 
+json describeSettingsView();
+json describeHero();
+// A picture's size in pixels; an image without a bitmap has its size in points.
+json pixelSize(const ImageRef& image) {
+    if (!image)
+        return nullptr;
+    if (const auto& bitmap = image->bitmap())
+        return {bitmap->width, bitmap->height};
+    return {image->size().width, image->size().height};
+}
+
+json coverPictureSize(const CoverPanel& panel) {
+    auto* view = dynamic_cast<const CoverView*>(panel.contentView().get());
+    return view ? pixelSize(view->image) : json(nullptr);
+}
+
+// What each of the drawer's buttons shows.
+json looksOf(const DrawerModel& model) {
+    static const std::map<ItemButton::Look, const char*> names{
+        {ItemButton::Look::picture, "picture"},
+        {ItemButton::Look::symbol, "symbol"},
+        {ItemButton::Look::title, "title"},
+        {ItemButton::Look::icon, "icon"}};
+    json looks = json::object();
+    const auto& images = model.images.peek();
+    for (const MenuItem& item : model.items.peek()) {
+        auto image = images.find(item.id);
+        ItemButton button{item, image == images.end() ? nullptr : image->second, false, {}};
+        looks[item.id] = names.at(button.look());
+    }
+    return looks;
+}
+
 json describeProgram() {
     auto delegate = programDelegate();
     if (!delegate || !delegate->bar)
@@ -92,13 +130,20 @@ json describeProgram() {
             {"shown", drawer.model->shown.peek()},
             {"frame", sim::jsonFromRect(desktop.toWindowServer(drawer.panel()->frame()))},
             {"items", ids},
-            {"hovered", hovered ? json(*hovered) : json(nullptr)}};
+            {"hovered", hovered ? json(*hovered) : json(nullptr)},
+            {"looks", looksOf(*drawer.model)}};
     }
     d["cover"] = nullptr;
     if (auto& panel = bar.cover->panel) {
         d["cover"] = {{"up", panel->isVisible()},
-                      {"frame", sim::jsonFromRect(desktop.toWindowServer(panel->frame()))}};
+                      {"frame", sim::jsonFromRect(desktop.toWindowServer(panel->frame()))},
+                      {"size", coverPictureSize(*panel)}};
     }
+    d["settingsView"] = describeSettingsView();
+    d["hero"] = describeHero();
+    d["images"] = json::object();
+    for (const auto& [id, image] : Items::images())
+        d["images"][id] = {{"template", image->isTemplate()}, {"size", pixelSize(image)}};
     return d;
 }
 
@@ -130,6 +175,100 @@ std::optional<std::pair<double, double>> coverCentre() {
     return std::pair{panel->frame().midX(), panel->frame().midY()};
 }
 
+// --- The settings window, for the dump and a script's hands ----------------
+
+// The content's host while the window is on screen.
+std::shared_ptr<ui::HostingView> settingsHost() {
+    auto delegate = programDelegate();
+    if (!delegate || !delegate->window || !delegate->window->isVisible())
+        return nullptr;
+    return delegate->hostingView();
+}
+
+json describeSettingsView() {
+    auto host = settingsHost();
+    if (!host)
+        return nullptr;
+    const ui::Scene& scene = host->targetScene();
+    json rows = json::array();
+    for (const SettingsScene::Row& row : SettingsScene::rows(scene)) {
+        rows.push_back({{"label", row.label},
+                        {"kind", row.kind},
+                        {"value", row.on ? json(*row.on) : json(row.text)},
+                        {"enabled", row.enabled}});
+    }
+    json button = nullptr;
+    if (const ui::SceneNode* b = SettingsScene::defaultButton(scene))
+        button = {{"title", b->interaction->accessibilityLabel}, {"default", true}};
+    auto form = SettingsScene::formHeight(scene);
+    Size size = host->fittingSize();
+    return {{"size", {size.width, size.height}},
+            {"hints", SettingsScene::hints(scene)},
+            {"formHeight", form ? json(*form) : json(nullptr)},
+            {"rows", rows},
+            {"button", button}};
+}
+
+json describeHero() {
+    auto delegate = programDelegate();
+    auto content = delegate && settingsHost() ? delegate->settingsContent() : nullptr;
+    if (!content)
+        return nullptr;
+    const Hero& hero = *content->hero();
+    const auto& dragging = hero.dragging.peek();
+    int caption = hero.caption.peek();
+    return {{"order", hero.order.peek()},
+            {"visible", hero.visible.peek()},
+            {"folded", hero.folded.peek()},
+            {"dragging", dragging ? json(*dragging) : json(nullptr)},
+            {"dragX", hero.dragX.peek()},
+            {"cursor", {hero.cursor.peek().x, hero.cursor.peek().y}},
+            {"cursorShown", hero.cursorShown.peek()},
+            {"pressed", hero.pressed.peek()},
+            {"command", hero.command.peek()},
+            {"crease", hero.crease.peek()},
+            {"caption", caption},
+            {"captionText", Hero::captions.at(std::size_t(caption))},
+            {"iconsOpacity", hero.iconsOpacity.peek()},
+            {"drawerOpen", hero.drawerOpen.peek()},
+            {"calm", hero.calmPlaying}};
+}
+
+std::optional<std::pair<double, double>> settingsControlCentre(const std::string& label) {
+    auto host = settingsHost();
+    if (!host)
+        return std::nullopt;
+    const ui::SceneNode* control = SettingsScene::control(host->scene(), label);
+    if (!control)
+        control = SettingsScene::hint(host->scene(), label);
+    if (!control)
+        return std::nullopt;
+    // The content fills the window, title bar included, from its top left.
+    Rect window = programDelegate()->window->frame();
+    return std::pair{window.minX() + control->visualFrame.midX(),
+                     window.maxY() - control->visualFrame.midY()};
+}
+
+std::optional<std::string> settingsChoose(const std::string& label, const std::string& entry) {
+    auto host = settingsHost();
+    if (!host)
+        return "the settings window is not open";
+    const ui::SceneNode* control = SettingsScene::control(host->scene(), label);
+    if (!control || control->interaction->accessibilityRole != "popUpButton")
+        return "the settings window has no choice \"" + label + "\"";
+    const ui::Interaction& choice = *control->interaction;
+    for (std::size_t i = 0; i < choice.choices.size(); ++i) {
+        if (choice.choices[i] != entry)
+            continue;
+        if (choice.disabled || !choice.choose)
+            return std::nullopt;  // a disabled control takes no choice
+        auto choose = choice.choose;
+        choose(i);
+        return std::nullopt;
+    }
+    return "the choice \"" + label + "\" has no entry \"" + entry + "\"";
+}
+
 json discoverItems() {
     json list = json::array();
     for (const MenuItem& item : Items::all()) {
@@ -151,8 +290,36 @@ sim::ScriptProgram program() {
         render::Compositor compositor(dynamic_cast<sim::Desktop&>(platform()));
         return compositor.writePng(file, reason);
     };
+    p.shotOf = [](const std::string& file, Rect frame, std::string& reason) {
+        auto& desktop = dynamic_cast<sim::Desktop&>(platform());
+        double scale = desktop.primaryScreen().backingScaleFactor;
+        render::Compositor compositor(desktop);
+        Bitmap screen = compositor.render(scale);
+        // The part of the picture the frame covers, in pixels, kept on the screen.
+        int x0 = std::clamp(int(std::floor(frame.minX() * scale)), 0, screen.width);
+        int y0 = std::clamp(int(std::floor(frame.minY() * scale)), 0, screen.height);
+        int x1 = std::clamp(int(std::ceil(frame.maxX() * scale)), x0, screen.width);
+        int y1 = std::clamp(int(std::ceil(frame.maxY() * scale)), y0, screen.height);
+        if (x1 == x0 || y1 == y0) {
+            reason = "the frame of the picture lies off the screen";
+            return false;
+        }
+        std::error_code ec;
+        if (auto folder = std::filesystem::path(file).parent_path(); !folder.empty())
+            std::filesystem::create_directories(folder, ec);
+        Bitmap part(x1 - x0, y1 - y0);
+        for (int y = y0; y < y1; ++y)
+            std::copy_n(screen.at(x0, y), std::size_t(x1 - x0) * 4, part.at(0, y - y0));
+        if (!render::writePng(part, file)) {
+            reason = "the picture cannot be written to " + file;
+            return false;
+        }
+        return true;
+    };
     p.drawerItemCentre = drawerItemCentre;
     p.coverCentre = coverCentre;
+    p.settingsControlCentre = settingsControlCentre;
+    p.settingsChoose = settingsChoose;
     return p;
 }
 
@@ -190,6 +357,9 @@ int runScript(const std::string& file, const std::optional<std::string>& default
         options.defaultsFile = *defaultsFile;
     sim::Desktop desktop(options);
     PlatformInstallation installed(desktop);
+    // Text is laid out as it is drawn, so that a picture a script takes
+    // shows no line the layout did not plan.
+    desktop.setTextMetrics(render::PangoTextMetrics::shared());
     sim::ScriptRunner runner(desktop, program(), std::move(*commands), std::cout, std::cerr);
     int status = runner.run();
     desktop.shutdownProgram();
@@ -214,8 +384,8 @@ std::string summary(sim::Desktop& desktop) {
     return line;
 }
 
-int runTour(const sim::TourOptions& options) {
-    auto metrics = render::PangoTextMetrics::install();
+int runTour(sim::TourOptions options) {
+    options.textMetrics = render::PangoTextMetrics::shared();
     return sim::runTour(program(), options, std::cout, std::cerr);
 }
 
@@ -234,7 +404,7 @@ int runInteractive(const sim::TourOptions& tour) {
     options.defaultsFile = sim::standardDefaultsFile();
     sim::Desktop desktop(options);
     PlatformInstallation installed(desktop);
-    auto metrics = render::PangoTextMetrics::install();
+    desktop.setTextMetrics(render::PangoTextMetrics::shared());
     auto front = sim::WindowFront::open(desktop, reason);
     if (!front) {
         std::cerr << "sipo: " << reason << std::endl;

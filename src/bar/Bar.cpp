@@ -2,6 +2,7 @@
 
 #include "app/Settings.h"
 #include "items/Items.h"
+#include "platform/BindWeak.h"
 #include "platform/Platform.h"
 
 namespace sipo {
@@ -82,14 +83,8 @@ void Bar::construct() {
         });
     }
 
-    drawer->onPick = [weak](const MenuItem& item, bool rightClick) {
-        if (auto bar = weak.lock())
-            bar->pick(item, rightClick);
-    };
-    drawer->onHide = [weak] {
-        if (auto bar = weak.lock())
-            bar->endPeek();
-    };
+    drawer->onPick = bindWeak(&Bar::pick, weak);
+    drawer->onHide = bindWeak(&Bar::endPeek, weak);
     cover->onClick = [weak] {
         if (auto bar = weak.lock())
             bar->drawer->hide();
@@ -104,16 +99,11 @@ void Bar::construct() {
     }
 
     p.notificationCenter().addObserverForName(NSUserDefaultsDidChangeNotification,
-                                              [weak](const Notification&) {
-                                                  if (auto bar = weak.lock())
-                                                      bar->apply(false);
-                                              });
+                                              bindWeak(&Bar::apply, weak, false));
 
     clickMonitor = p.events().addGlobalMonitorForEventsMatchingMask(
-        NSEventMaskLeftMouseDown | NSEventMaskRightMouseDown, [weak](const Event&) {
-            if (auto bar = weak.lock())
-                bar->clickedElsewhere();
-        });
+        NSEventMaskLeftMouseDown | NSEventMaskRightMouseDown,
+        bindWeak(&Bar::clickedElsewhere, weak));
 
     apply(false);
 }

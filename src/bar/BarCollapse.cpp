@@ -2,6 +2,7 @@
 // and window tests that hold them back.
 #include "app/Settings.h"
 #include "bar/Bar.h"
+#include "platform/BindWeak.h"
 #include "platform/Platform.h"
 #include "platform/ScreenCoordinates.h"
 
@@ -43,11 +44,8 @@ void Bar::scheduleCollapse(std::optional<Duration> delay) {
     Duration d = delay.value_or(fromSeconds(double(Settings::delay())));
     if (d <= Duration::zero())
         return;
-    std::weak_ptr<Bar> weak = weak_from_this();
-    timer = platform().loop().scheduledTimer(d, false, [weak](Timer&) {
-        if (auto bar = weak.lock())
-            bar->timerFired();
-    });
+    timer =
+        platform().loop().scheduledTimer(d, false, bindWeak(&Bar::timerFired, weak_from_this()));
 }
 
 void Bar::timerFired() {

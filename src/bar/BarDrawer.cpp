@@ -26,17 +26,19 @@ constexpr Duration readyInterval = 50ms;
 // Time for the item's menu to come up before the bar looks at folding again.
 constexpr Duration pickCollapseDelay = 1500ms;
 
-bool movedOnScreen(const MenuItem& item) {
+// The item has come on screen: it stands somewhere else than where the
+// drawer saw it. A peek has already laid the bar out as the pick does, and
+// the drawer may have seen the item there; then being on screen is enough.
+bool ready(const MenuItem& item, bool peekedThere) {
     std::optional<Rect> now = Items::frame(item.element);
-    return now && now->minX() >= 0 && now->minX() != item.frame.minX();
+    return now && now->minX() >= 0 && (peekedThere || now->minX() != item.frame.minX());
 }
 
-// Waits until the unfolded bar has brought the item on screen (it then
-// stands somewhere else than where the drawer saw it), or about a second at
-// most, then opens it. Its own task, so a second pick runs beside it.
-Task pressWhenOnScreen(std::weak_ptr<Bar> weak, MenuItem item, bool rightClick) {
+// Waits until the unfolded bar has brought the item on screen, or about a
+// second at most, then opens it. Its own task, so a second pick runs beside it.
+Task pressWhenOnScreen(std::weak_ptr<Bar> weak, MenuItem item, bool rightClick, bool peekedThere) {
     for (int check = 0; check < readyChecks; ++check) {
-        if (movedOnScreen(item))
+        if (ready(item, peekedThere))
             break;
         bool slept = co_await sleep(readyInterval);
         (void)slept;  // cut short counts as done
@@ -121,9 +123,12 @@ void Bar::pick(const MenuItem& item, bool rightClick) {
             before.insert(*number);
     }
     pickSnapshot = std::move(before);
+    // Items right of the dashed separator stand in the same place in both
+    // unfolded layouts.
+    bool peekedThere = peek && (*peek == target || *peek == State::all);
     set(target);
     drawer->hide();
-    pressWhenOnScreen(weak_from_this(), item, rightClick);
+    pressWhenOnScreen(weak_from_this(), item, rightClick, peekedThere);
 }
 
 bool Bar::pickPopupOpen() const {

@@ -1,5 +1,7 @@
 #include "drawer/Cover.h"
 
+#include "platform/BindWeak.h"
+
 namespace sipo {
 
 namespace {
@@ -43,11 +45,7 @@ void Cover::show(ImageRef image, Rect frame) {
 
     auto view = std::make_shared<CoverView>(Rect(0, 0, frame.width(), frame.height()));
     view->image = std::move(image);
-    std::weak_ptr<Cover> weak = weak_from_this();
-    view->onClick = [weak] {
-        if (auto cover = weak.lock())
-            cover->onClick();
-    };
+    view->onClick = bindWeak(&Cover::onClick, weak_from_this());
     panel->setContentView(view);
     panel->setFrame(frame, true);
     panel->orderFrontRegardless();

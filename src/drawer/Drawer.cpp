@@ -4,6 +4,7 @@
 
 #include "drawer/DrawerView.h"
 #include "items/Items.h"
+#include "platform/BindWeak.h"
 #include "platform/Platform.h"
 #include "platform/ScreenCoordinates.h"
 #include "platform/ui/Animation.h"
@@ -50,10 +51,7 @@ void Drawer::makePanel() {
     panel_ = std::make_shared<Panel>(Rect(), NSWindowStyleMaskNonactivatingPanel,
                                      NSBackingStoreType::buffered, true);
     std::weak_ptr<Drawer> weak = weak_from_this();
-    panel_->onRightClick = [weak] {
-        if (auto drawer = weak.lock())
-            drawer->rightClicked();
-    };
+    panel_->onRightClick = bindWeak(&Drawer::rightClicked, weak);
     panel_->setLevel(drawerLevel);
     panel_->opaque = false;
     panel_->backgroundColor = Color::clearColor();
@@ -62,10 +60,7 @@ void Drawer::makePanel() {
     panel_->releasedWhenClosed = false;
     panel_->collectionBehavior = everywhere;
 
-    auto pick = [weak](const MenuItem& item, bool rightClick) {
-        if (auto drawer = weak.lock())
-            drawer->onPick(item, rightClick);
-    };
+    auto pick = bindWeak(&Drawer::onPick, weak);
     host_ = std::make_shared<ui::HostingView>([model = model, pick] {
         bool reduceMotion = platform().workspace().accessibilityDisplayShouldReduceMotion();
         return DrawerView{model, pick, reduceMotion}.body();

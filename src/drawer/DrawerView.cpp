@@ -59,32 +59,51 @@ ui::View Material::body(ui::View content) const {
         .shadow(Color(0, 0, 0, 0.25), 14, 0, 6);
 }
 
+ItemButton::Look ItemButton::look() const {
+    if (image)
+        return Look::picture;
+    if (platform().symbolImages().imageWithSystemSymbolName(item.title, std::nullopt))
+        return Look::symbol;
+    if (!item.appIcon || titleSaysMore(item.appName))
+        return Look::title;
+    return Look::icon;
+}
+
 ui::View ItemButton::label() const {
-    if (image) {
-        Size size = image->size();
-        ui::Image picture = ui::Image(image).resizable().aspectRatioFit();
-        picture =
-            image->isTemplate() ? picture.renderingModeTemplate() : picture.renderingModeOriginal();
-        return picture.frame(size.width, std::min(34.0, size.height));
-    }
-    if (platform().symbolImages().imageWithSystemSymbolName(item.title, std::nullopt)) {
-        return ui::Image::system(item.title)
-            .font(Font::system(14, FontWeight::medium))
-            .frame(32, 30);
-    }
-    if (!item.appIcon || titleSaysMore(item.appName)) {
-        ui::Frame atMost;
-        atMost.maxWidth = 110;
-        ui::Frame line;
-        line.height = 30;
-        return Text(item.title)
-            .font(Font::system(12.5, FontWeight::medium))
-            .lineLimit(1)
-            .frame(atMost)
-            .padding(Edges::horizontal, 8)
-            .frame(line);
+    switch (look()) {
+        case Look::picture:
+            return pictureLabel();
+        case Look::symbol:
+            return ui::Image::system(item.title)
+                .font(Font::system(14, FontWeight::medium))
+                .frame(32, 30);
+        case Look::title:
+            return titleLabel();
+        case Look::icon:
+            break;
     }
     return ui::Image(item.appIcon).resizable().frame(18, 18).frame(32, 30);
+}
+
+ui::View ItemButton::pictureLabel() const {
+    Size size = image->size();
+    ui::Image picture = ui::Image(image).resizable().aspectRatioFit();
+    picture =
+        image->isTemplate() ? picture.renderingModeTemplate() : picture.renderingModeOriginal();
+    return picture.frame(size.width, std::min(34.0, size.height));
+}
+
+ui::View ItemButton::titleLabel() const {
+    ui::Frame atMost;
+    atMost.maxWidth = 110;
+    ui::Frame line;
+    line.height = 30;
+    return Text(item.title)
+        .font(Font::system(12.5, FontWeight::medium))
+        .lineLimit(1)
+        .frame(atMost)
+        .padding(Edges::horizontal, 8)
+        .frame(line);
 }
 
 ui::View ItemButton::body() const {

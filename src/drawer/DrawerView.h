@@ -39,14 +39,22 @@ struct Material {
 };
 
 struct ItemButton {
+    // What the button shows, the first that applies: the item's picture, the
+    // system symbol its title names, its title, its application's icon.
+    enum class Look { picture, symbol, title, icon };
+
     MenuItem item;
     ImageRef image;
     bool hovered = false;
     std::function<void()> action;
 
     ui::View body() const;
-    // What the button shows: the picture, a symbol, the title or the icon.
+    Look look() const;
     ui::View label() const;
+
+  private:
+    ui::View pictureLabel() const;
+    ui::View titleLabel() const;
 };
 
 struct DrawerView {

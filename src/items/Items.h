@@ -24,12 +24,25 @@ struct Items {
     // The element's present frame, none when it cannot be read.
     static std::optional<Rect> frame(const AXUIElementRef& element);
 
-    // The pictures of the items, by id.
+    // The pictures of the items, by id; they only ever grow or are replaced.
     static std::map<std::string, ImageRef>& images();
-    // Takes pictures of the items now on screen.
+    // Takes one capture of the item windows and replaces the picture of every
+    // item on screen that held still meanwhile and shows something.
     static Async<void> captureVisible();
-    // A picture of the top strip of the main display without the program's windows.
+    // A picture of the top strip of the main display, `width` by `height`
+    // points from its left edge, without the program's windows; none when
+    // it cannot be taken.
     static Async<ImageRef> snapshotMenuBar(double width, double height);
+
+    // What a cut-out shows: next to nothing (`empty`), or enough colour
+    // that it must keep its own (`colored`). Used by the pictures alone.
+    struct Look {
+        bool empty = false;
+        bool colored = false;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    // None when the picture has no pixels.
+    static std::optional<Look> look(const Bitmap& image);
 
     // Presses Command, drags from `from` to `to` in 16 steps, releases, and
     // puts the pointer back. Window-server coordinates.

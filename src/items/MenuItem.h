@@ -5,7 +5,7 @@
 // identifier, else localized name, else "?"), "#", and the item's index among
 // the children of the owner's extras menu bar. `frame` is in the window
 // server's coordinates (origin top left of the main display, y down) as the
-// accessibility interface reports it at discovery; ask `Items::frame(of:)`
+// accessibility interface reports it at discovery; ask `Items::frame`
 // for where the item is now.
 #pragma once
 

@@ -1,6 +1,7 @@
 // The application object (NSApplication) and its delegate: activation
 // policy, the main event loop, the event being handled, activation and
-// termination, and the system beep.
+// termination, and the actions sent without a target. The system beep is
+// the sound service's (Sound.h).
 #pragma once
 
 #include <memory>
@@ -8,6 +9,8 @@
 #include <string_view>
 
 #include "platform/Event.h"
+#include "platform/Geometry.h"
+#include "platform/Menu.h"
 #include "platform/Workspace.h"
 
 namespace sipo {
@@ -43,6 +46,11 @@ class Application {
     virtual void terminate() = 0;
     // Whether the application answers an action sent without a target.
     virtual bool performAction(std::string_view selector) = 0;
+    // `popUpMenuPositioningItem:atLocation:inView:` with no view: shows `menu`
+    // with the top-left corner of its entry `item` at `location` (global
+    // coordinates), tracks it until it closes and sends the chosen entry's
+    // action. Answers whether an entry was chosen.
+    virtual bool popUpMenu(std::shared_ptr<Menu> menu, std::size_t item, Point location) = 0;
 };
 
 }  // namespace sipo

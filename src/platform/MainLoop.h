@@ -146,7 +146,7 @@ class MainLoop {
     TimePoint nextDeadline() const;
     // What is pending, one line each, for failing tests.
     std::string describePending() const;
-    // Number of pending timers (valid ones), and whether a given timer is one.
+    // Number of pending timers (valid ones).
     std::size_t pendingTimerCount() const;
 
     // Used by tasks (Task.h).

@@ -30,6 +30,8 @@ struct MenuEntry {
     NSEventModifierFlags keyEquivalentModifierMask = NSEventModifierFlagCommand;
     bool enabled = true;
     bool isSeparator = false;
+    // `state` on: a checkmark before the title.
+    bool on = false;
 
     static MenuEntry separatorItem() {
         MenuEntry e;

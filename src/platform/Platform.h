@@ -35,6 +35,10 @@
 
 namespace sipo {
 
+namespace ui {
+class TextMetrics;
+}
+
 class Platform {
   public:
     virtual ~Platform() = default;
@@ -55,6 +59,8 @@ class Platform {
     virtual LoginItems& loginItems() = 0;
     virtual Sound& sound() = 0;
     virtual SymbolImages& symbolImages() = 0;
+    // How large text and symbols are in the system's fonts (Core Text).
+    virtual ui::TextMetrics& textMetrics() = 0;
 
     // Storage for `ProcessLocal` values of this installation.
     std::map<const void*, std::shared_ptr<void>>& processLocals() { return processLocals_; }

@@ -19,7 +19,6 @@
 
 namespace sipo {
 
-class ImageView;
 class StatusItem;
 
 inline constexpr const char* kStatusItemPositionKeyPrefix = "NSStatusItem Preferred Position ";

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "sim/AppMenus.h"
+#include "sim/ApproximateTextMetrics.h"
 
 #include "sim/MenuTracker.h"
 #include "sim/SimAccessibility.h"
@@ -53,6 +54,7 @@ Desktop::Desktop(DesktopOptions options)
     loginItems_ = std::make_unique<SimLoginItems>();
     sound_ = std::make_unique<SimSound>(*this);
     symbols_ = std::make_unique<SimSymbolImages>();
+    textMetrics_ = std::make_shared<ApproximateTextMetrics>();
     menus_ = std::make_unique<MenuTracker>(*this);
     appMenus_ = std::make_unique<AppMenus>(*this);
     events_->onApplicationItemPressed = [this](BarItem& item, SimEvents::Button button) {
@@ -117,6 +119,10 @@ LoginItems& Desktop::loginItems() {
 Sound& Desktop::sound() {
     return *sound_;
 }
+void Desktop::setTextMetrics(std::shared_ptr<ui::TextMetrics> metrics) {
+    textMetrics_ = metrics ? std::move(metrics) : std::make_shared<ApproximateTextMetrics>();
+}
+
 SymbolImages& Desktop::symbolImages() {
     return *symbols_;
 }

@@ -8,12 +8,12 @@
 //
 //   sim::Desktop desktop({.preset = "notch"});
 //   PlatformInstallation installed(desktop);
-//   desktop.startProgram();            // entry point, then launch finished
-//   desktop.loop().advance(1.2);
+//   desktop.startProgram(runApplication);   // entry point, then launch finished
+//   desktop.loop().advance(1200ms);
 //
-// Input comes in through the same entry points a native adapter would use
-// (`mouseDown`, `mouseUp`, `mouseMoved`, `keysChanged`), from a script, the
-// window front or a test.
+// Input comes in through the entry points of `simEvents()` (`mouseDown`,
+// `mouseUp`, `mouseMoved`, `keysChanged`), the same a native adapter would
+// use, from a script, the window front or a test.
 #pragma once
 
 #include <filesystem>
@@ -25,8 +25,10 @@
 
 #include "platform/Platform.h"
 #include "platform/ScreenCoordinates.h"
+#include "platform/ui/TextMetrics.h"
 #include "sim/Apps.h"
 #include "sim/MenuBar.h"
+#include "sim/PermissionPrompts.h"
 #include "sim/ScreenPresets.h"
 #include "sim/WindowList.h"
 
@@ -75,6 +77,7 @@ class Desktop : public Platform {
     LoginItems& loginItems() override;
     Sound& sound() override;
     SymbolImages& symbolImages() override;
+    ui::TextMetrics& textMetrics() override { return *textMetrics_; }
 
     // The model.
     const ScreenPreset& preset() const { return preset_; }
@@ -92,6 +95,7 @@ class Desktop : public Platform {
     SimScreenCapture& simScreenCapture() { return *screenCapture_; }
     SimLoginItems& simLoginItems() { return *loginItems_; }
     MenuTracker& menus() { return *menus_; }
+    PermissionPrompts& prompts() { return prompts_; }
     AppMenus& appMenus() { return *appMenus_; }
 
     // Conversions between the two coordinate spaces, for the screens as
@@ -102,6 +106,11 @@ class Desktop : public Platform {
     Point toGlobal(Point windowServer) const { return coordinates().toGlobal(windowServer); }
     Rect toWindowServer(Rect global) const { return coordinates().toWindowServer(global); }
     Rect toGlobal(Rect windowServer) const { return coordinates().toGlobal(windowServer); }
+
+    // How text measures: the fixed approximation, unless given other metrics
+    // (the renderer's) before the program lays anything out; none goes back
+    // to the approximation.
+    void setTextMetrics(std::shared_ptr<ui::TextMetrics> metrics);
 
     // The system's settings a script or the window front can switch.
     bool reduceMotion = false;
@@ -148,8 +157,10 @@ class Desktop : public Platform {
     std::unique_ptr<SimLoginItems> loginItems_;
     std::unique_ptr<SimSound> sound_;
     std::unique_ptr<SimSymbolImages> symbols_;
+    std::shared_ptr<ui::TextMetrics> textMetrics_;
     std::unique_ptr<MenuTracker> menus_;
     std::unique_ptr<AppMenus> appMenus_;
+    PermissionPrompts prompts_{*this};
     bool started_ = false;
     InputSource* input_ = nullptr;
 };

@@ -72,12 +72,13 @@ class MenuBar {
     double top() const { return primary_.frame.maxY(); }
     Rect windowServerFrame(const BarItem& item) const;
 
-    // A command-drag: the item under `from` follows the pointer and lands at `to`.
+    // A command-drag: the system's own items stay put; a dragged item lands
+    // next to the item under `x` (global), as the class comment says.
     bool canDrag(const BarItem& item) const { return !item.system; }
     void drop(BarItem& item, double x);
     void setPositionStore(PositionStore store) { store_ = std::move(store); }
 
-    // Called after every layout change, with the items whose frames changed.
+    // Called after every layout of the bar.
     std::function<void()> onLayout;
     std::function<int()> nextWindowNumber;
 

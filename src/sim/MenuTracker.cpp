@@ -22,14 +22,45 @@ double menuHeight(const Menu& menu) {
 void MenuTracker::track(std::shared_ptr<Menu> menu, const BarItem& anchor) {
     if (open_)
         return;
+    Rect a = anchor.frame.value_or(Rect());
+    double h = menuHeight(*menu);
+    trackIn(std::move(menu), Rect(a.minX(), a.minY() - h, width, h));
+}
+
+bool MenuTracker::popUp(std::shared_ptr<Menu> menu, std::size_t item, Point location) {
+    if (open_ || !menu)
+        return false;
+    // The entry's top-left corner at `location`: the menu's top lies above
+    // it by the padding and the rows before the entry.
+    double above = padding;
+    for (std::size_t i = 0; i < std::min(item, menu->items.size()); ++i)
+        above += menu->items[i].isSeparator ? separatorHeight : rowHeight;
+    double h = menuHeight(*menu);
+    Rect frame(location.x, location.y + above - h, popUpWidth(*menu), h);
+    // A menu stays on the screen, also at the bottom.
+    Rect screen = desktop_.primaryScreen().visibleFrame;
+    if (frame.minY() < screen.minY())
+        frame.origin.y = screen.minY();
+    if (frame.maxY() > screen.maxY())
+        frame.origin.y = screen.maxY() - h;
+    return trackIn(std::move(menu), frame);
+}
+
+double MenuTracker::popUpWidth(const Menu& menu) {
+    // As wide as its longest title, with the checkmark column before it.
+    std::size_t longest = 0;
+    for (auto& e : menu.items)
+        longest = std::max(longest, e.title.size());
+    return std::max(120.0, 44 + 7.0 * double(longest));
+}
+
+bool MenuTracker::trackIn(std::shared_ptr<Menu> menu, Rect wanted) {
     open_ = std::move(menu);
     chosen_.reset();
-    Rect a = anchor.frame.value_or(Rect());
-    double h = menuHeight(*open_);
     // A menu stays on the screen: near the right edge it opens further left.
     Rect screen = desktop_.primaryScreen().frame;
-    double x = std::max(screen.minX(), std::min(a.minX(), screen.maxX() - width));
-    Rect frame(x, a.minY() - h, width, h);
+    double x = std::max(screen.minX(), std::min(wanted.minX(), screen.maxX() - wanted.width()));
+    Rect frame(x, wanted.minY(), wanted.width(), wanted.height());
     desktop_.windowList().showApplicationWindow(windowId, sipoPid, 101, frame,
                                                 WindowEntry::Kind::menu);
     desktop_.changed();
@@ -42,14 +73,15 @@ void MenuTracker::track(std::shared_ptr<Menu> menu, const BarItem& anchor) {
     // Input ran out, or the program ended, with the menu still open.
     if (open_)
         dismiss();
-    if (chosen_) {
-        MenuEntry entry = *std::exchange(chosen_, std::nullopt);
-        if (auto target = entry.target.lock()) {
-            target->performAction(entry.action);
-        } else if (!entry.hasTarget) {
-            desktop_.simApplication().performAction(entry.action);
-        }
+    if (!chosen_)
+        return false;
+    MenuEntry entry = *std::exchange(chosen_, std::nullopt);
+    if (auto target = entry.target.lock()) {
+        target->performAction(entry.action);
+    } else if (!entry.hasTarget) {
+        desktop_.simApplication().performAction(entry.action);
     }
+    return true;
 }
 
 bool MenuTracker::choose(const std::string& title) {

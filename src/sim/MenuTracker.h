@@ -25,6 +25,9 @@ class MenuTracker {
 
     // Shows `menu` under `anchor` and returns once it has closed.
     void track(std::shared_ptr<Menu> menu, const BarItem& anchor);
+    // A pop-up menu: the top-left corner of entry `item` at `location`
+    // (global); answers whether an entry was chosen.
+    bool popUp(std::shared_ptr<Menu> menu, std::size_t item, Point location);
     const Menu* openMenu() const { return open_.get(); }
     // Chooses the enabled entry with that title; false when there is none.
     bool choose(const std::string& title);
@@ -53,6 +56,9 @@ class MenuTracker {
     std::function<void(MenuTracker&)> onOpen;
 
   private:
+    bool trackIn(std::shared_ptr<Menu> menu, Rect frame);
+    static double popUpWidth(const Menu& menu);
+
     Desktop& desktop_;
     std::shared_ptr<Menu> open_;
     std::optional<MenuEntry> chosen_;

@@ -32,6 +32,12 @@ struct ItemElement : AXUIElement {
 
 }  // namespace
 
+bool SimAccessibility::AXIsProcessTrustedWithOptions(bool prompt) {
+    if (prompt && !trusted)
+        desktop_.prompts().show(PermissionPrompts::Permission::accessibility);
+    return trusted;
+}
+
 AXUIElementRef SimAccessibility::AXUIElementCreateApplication(pid_t pid) {
     // As on a Mac, any number makes an element; whether a process answers
     // shows only when it is asked.

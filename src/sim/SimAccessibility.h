@@ -39,11 +39,8 @@ class SimAccessibility : public Accessibility {
     explicit SimAccessibility(Desktop& desktop) : desktop_(desktop) {}
 
     bool AXIsProcessTrusted() override { return trusted; }
-    bool AXIsProcessTrustedWithOptions(bool prompt) override {
-        if (prompt)
-            ++prompts;
-        return trusted;
-    }
+    // Shows the system's prompt while the permission is missing.
+    bool AXIsProcessTrustedWithOptions(bool prompt) override;
     AXUIElementRef AXUIElementCreateApplication(pid_t pid) override;
     AXError AXUIElementSetMessagingTimeout(const AXUIElementRef& element, float seconds) override;
     AXError AXUIElementCopyAttributeValue(const AXUIElementRef& element,
@@ -56,7 +53,6 @@ class SimAccessibility : public Accessibility {
     static constexpr float defaultMessagingTimeout = 6;
 
     bool trusted = true;
-    int prompts = 0;
     // Attribute reads and time-out settings since the count was last reset.
     int requests = 0;
     struct PerformedAction {

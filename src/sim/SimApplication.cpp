@@ -1,6 +1,7 @@
 #include "sim/SimApplication.h"
 
 #include "sim/Desktop.h"
+#include "sim/MenuTracker.h"
 
 namespace sipo::sim {
 
@@ -41,6 +42,10 @@ bool SimApplication::performAction(std::string_view selector) {
         return true;
     }
     return false;
+}
+
+bool SimApplication::popUpMenu(std::shared_ptr<Menu> menu, std::size_t item, Point location) {
+    return desktop_.menus().popUp(std::move(menu), item, location);
 }
 
 void SimApplication::reopen() {

@@ -2,8 +2,13 @@
 
 #include "sim/Desktop.h"
 #include "sim/SimWindowServer.h"
+#include "sim/render/Compositor.h"
 
 namespace sipo::sim {
+
+SimScreenCapture::SimScreenCapture(Desktop& desktop) : desktop_(desktop) {}
+
+SimScreenCapture::~SimScreenCapture() = default;
 
 void SimScreenCapture::getShareableContent(bool, bool,
                                            std::function<void(ShareableContentResult)> completion) {
@@ -32,12 +37,46 @@ void SimScreenCapture::getShareableContent(bool, bool,
     desktop_.loop().async([completion, result] { completion(result); });
 }
 
-void SimScreenCapture::captureImage(const SCContentFilter&, const SCStreamConfiguration&,
+void SimScreenCapture::captureImage(const SCContentFilter& filter,
+                                    const SCStreamConfiguration& configuration,
                                     std::function<void(ScreenshotResult)> completion) {
     ++screenshots;
     ScreenshotResult result;
-    result.error = "Kein Bild verfügbar.";
-    desktop_.loop().async([completion, result] { completion(result); });
+    if (!desktop_.simWindowServer().screenCaptureAllowed) {
+        result.error = "Die Bildschirmaufnahme ist nicht erlaubt.";
+    } else if (failing) {
+        result.error = "Die Aufnahme ist fehlgeschlagen.";
+    } else if (!(result.image = draw(filter, configuration))) {
+        result.error = "Diesen Bildschirm gibt es nicht.";
+    }
+    desktop_.loop().asyncAfter(cost, [completion, result] { completion(result); });
+}
+
+std::shared_ptr<const Bitmap> SimScreenCapture::draw(const SCContentFilter& filter,
+                                                     const SCStreamConfiguration& configuration) {
+    // Only the primary screen is drawn.
+    if (filter.display.displayID != std::uint32_t(desktop_.primaryScreen().displayID))
+        return nullptr;
+    render::CaptureOptions options;
+    options.source = configuration.sourceRect;
+    options.width = configuration.width;
+    options.height = configuration.height;
+    options.pointer = configuration.showsCursor;
+    if (configuration.backgroundColor)
+        options.background = configuration.backgroundColor->resolved(desktop_.appearance);
+    if (filter.mode == SCContentFilter::Mode::includingWindows) {
+        options.windows.emplace();
+        for (const SCWindow& w : filter.windows)
+            options.windows->push_back(int(w.windowID));
+    } else {
+        for (const SCRunningApplication& a : filter.excludedApplications)
+            options.excludedOwners.push_back(a.processID);
+        for (const SCWindow& w : filter.windows)
+            options.exceptedWindows.push_back(int(w.windowID));
+    }
+    if (!compositor_)
+        compositor_ = std::make_unique<render::Compositor>(desktop_);
+    return std::make_shared<const Bitmap>(compositor_->capture(options));
 }
 
 }  // namespace sipo::sim

@@ -1,5 +1,7 @@
 #include "sim/SimSystem.h"
 
+#include <utility>
+
 #include "sim/Desktop.h"
 #include "sim/render/SymbolTable.h"
 
@@ -22,16 +24,28 @@ void SimSound::beep() {
     desktop_.changed();
 }
 
+namespace {
+const char* const failure = "Der Vorgang konnte nicht abgeschlossen werden.";
+}  // namespace
+
+SimLoginItems::Outcome SimLoginItems::take() {
+    if (next_)
+        return *std::exchange(next_, std::nullopt);
+    return failing ? Outcome::fail : needsApproval ? Outcome::pending : Outcome::ok;
+}
+
 std::optional<std::string> SimLoginItems::registerMainApp() {
-    if (failing)
-        return std::string("Der Vorgang konnte nicht abgeschlossen werden.");
-    status_ = needsApproval ? SMAppServiceStatus::requiresApproval : SMAppServiceStatus::enabled;
+    Outcome outcome = take();
+    if (outcome == Outcome::fail)
+        return std::string(failure);
+    status_ = outcome == Outcome::pending ? SMAppServiceStatus::requiresApproval
+                                          : SMAppServiceStatus::enabled;
     return std::nullopt;
 }
 
 std::optional<std::string> SimLoginItems::unregisterMainApp() {
-    if (failing)
-        return std::string("Der Vorgang konnte nicht abgeschlossen werden.");
+    if (take() == Outcome::fail)
+        return std::string(failure);
     status_ = SMAppServiceStatus::notRegistered;
     return std::nullopt;
 }

@@ -39,13 +39,19 @@ class SimLoginItems : public LoginItems {
     std::optional<std::string> unregisterMainApp() override;
     SMAppServiceStatus status() const override { return status_; }
 
-    // What the service does with the next requests, as a script sets it.
+    // What the service does with every request, as a test sets it.
     bool failing = false;
     bool needsApproval = false;
+    // What it does with the next request only, as a script sets it.
+    enum class Outcome { ok, fail, pending };
+    void setNext(Outcome outcome) { next_ = outcome; }
     void setStatus(SMAppServiceStatus status) { status_ = status; }
 
   private:
+    Outcome take();
+
     SMAppServiceStatus status_ = SMAppServiceStatus::notRegistered;
+    std::optional<Outcome> next_;
 };
 
 class SimSymbolImages : public SymbolImages {

@@ -10,6 +10,13 @@ Value SimWindowServer::CGWindowListCopyWindowInfo(CGWindowListOption options, CG
     return desktop_.windowList().copyWindowInfo(options);
 }
 
+bool SimWindowServer::CGRequestScreenCaptureAccess() {
+    ++screenCaptureRequests;
+    if (!screenCaptureAllowed)
+        desktop_.prompts().show(PermissionPrompts::Permission::screenCapture);
+    return screenCaptureAllowed;
+}
+
 std::int32_t SimWindowServer::CGWindowLevelForKey(CGWindowLevelKey key) {
     switch (key) {
         case kCGBaseWindowLevelKey:

@@ -32,12 +32,11 @@ class SimWindowServer : public WindowServer {
     double CGEventSourceSecondsSinceLastEventType(CGEventSourceStateID state,
                                                   CGEventType type) override;
     bool CGPreflightScreenCaptureAccess() override { return screenCaptureAllowed; }
-    bool CGRequestScreenCaptureAccess() override {
-        ++screenCaptureRequests;
-        return screenCaptureAllowed;
-    }
+    // Shows the system's prompt while capture is not allowed.
+    bool CGRequestScreenCaptureAccess() override;
 
     bool screenCaptureAllowed = true;
+    // How often the program asked for the permission.
     int screenCaptureRequests = 0;
     // Events posted since the last time the list was taken.
     std::vector<CGEvent> posted;

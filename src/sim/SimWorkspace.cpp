@@ -1,5 +1,7 @@
 #include "sim/SimWorkspace.h"
 
+#include "sim/AppMenus.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -117,6 +119,33 @@ std::shared_ptr<App> SimWorkspace::app(pid_t pid) const {
             return a;
     }
     return nullptr;
+}
+
+bool SimWorkspace::changeItem(const std::string& id, const ItemChange& change) {
+    for (auto& a : apps_) {
+        if (!a->running)
+            continue;
+        for (std::size_t i = 0; i < a->items.size(); ++i) {
+            if (itemId(*a, int(i)) != id)
+                continue;
+            AppItem& item = a->items[i];
+            if (change.title)
+                item.title = Value(*change.title);
+            if (change.symbol)
+                item.symbol = *change.symbol;
+            if (change.colored)
+                item.colored = *change.colored;
+            if (item.bar) {
+                item.bar->symbol = item.symbol;
+                item.bar->colored = item.colored;
+                if (change.width)
+                    desktop_.menuBar().setLength(*item.bar, *change.width);
+            }
+            desktop_.changed();
+            return true;
+        }
+    }
+    return false;
 }
 
 std::shared_ptr<App> SimWorkspace::appWithBundle(const std::string& bundle) const {

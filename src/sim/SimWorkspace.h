@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,16 @@ class SimWorkspace : public Workspace {
     void quit(App& app);
     void programLaunched();
     std::shared_ptr<App> app(pid_t pid) const;
+    // An application changes one of its items, named by the program's id
+    // (owner "#" index): its width (the menu bar lays out again), title, or
+    // what it draws. False when there is no such item.
+    struct ItemChange {
+        std::optional<double> width = std::nullopt;
+        std::optional<std::string> title = std::nullopt;
+        std::optional<std::string> symbol = std::nullopt;
+        std::optional<bool> colored = std::nullopt;
+    };
+    bool changeItem(const std::string& id, const ItemChange& change);
     std::shared_ptr<App> appWithBundle(const std::string& bundle) const;
     const std::vector<std::shared_ptr<App>>& apps() const { return apps_; }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "settings/SipoView.h"
 #include "support/SipoTest.h"
 
 namespace sipo::testing {
@@ -9,8 +8,7 @@ namespace {
 class LifecycleTest : public SipoTest {
   protected:
     void pressDone() {
-        auto& view = dynamic_cast<SipoView&>(*delegate().window->contentView());
-        view.pressDone();
+        delegate().hostingView()->performDefaultAction();
         runUntilIdle();
     }
 };
@@ -41,7 +39,7 @@ TEST_F(LifecycleTest, PositionsTheUserMadeAreLeftAlone) {
 TEST_F(LifecycleTest, ALaterStartFoldsAfterTheShortPause) {
     startWelcomed();
     EXPECT_FALSE(delegate().window);
-    advance(1.199);
+    advance(laterStartFold - std::chrono::milliseconds{1});
     EXPECT_EQ(bar().state, State::expanded);
     advance(0.001);
     runUntilIdle();
@@ -96,8 +94,9 @@ TEST_F(LifecycleTest, ARefusedFoldRightAfterTheFinishingButtonShowsAWindowWithCo
     start();
     Rect line = frameOf(bar().line);
     cmdDrag(middleOf(bar().toggle), Point{line.minX() - 2, line.midY()});
-    auto& view = dynamic_cast<SipoView&>(*delegate().window->contentView());
-    view.pressDone();  // closes, then the fold is refused and asks for the window again
+    delegate()
+        .hostingView()
+        ->performDefaultAction();  // closes, then the fold is refused and asks for the window again
     EXPECT_EQ(desktop().beeps, 1);
     runUntilIdle();
     ASSERT_TRUE(delegate().window);

@@ -11,7 +11,7 @@ class ClicksTest : public SipoTest {
   protected:
     void SetUp() override {
         startWelcomed();
-        advance(1.2);
+        advance(laterStartFold);
         runUntilIdle();
     }
 };
@@ -318,7 +318,7 @@ class SecondScreenTest : public SipoTest {
     SecondScreenTest() : SipoTest("dual") {}
     void SetUp() override {
         startWelcomed();
-        advance(1.2);
+        advance(laterStartFold);
         runUntilIdle();
         bar().set(State::expanded);
     }

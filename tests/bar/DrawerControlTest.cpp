@@ -18,7 +18,7 @@ class DrawerControlTest : public ItemsTest {
         // Launched before the start: between the dashed separator and the line.
         hidden = launch("com.example.hidden", {item("Versteckt"), item("Auch versteckt")});
         startWelcomed();
-        advance(1.2);
+        advance(laterStartFold);
         runUntilIdle();
         ASSERT_EQ(bar().state, State::collapsed);
         // Launched later, it appears at the left end: left of the dashed separator.

@@ -42,7 +42,8 @@ Rgb at(const Bitmap& b, Point p, double scale) {
 
 class DesktopPictureTest : public SipoTest {
   protected:
-    std::unique_ptr<ui::TextMetricsInstallation> metrics = render::PangoTextMetrics::install();
+    DesktopPictureTest() { desktop().setTextMetrics(render::PangoTextMetrics::shared()); }
+
     render::Compositor compositor{desktop()};
 
     // Picture coordinates (points, y down) of a global rectangle.

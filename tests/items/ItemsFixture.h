@@ -15,6 +15,8 @@ namespace sipo::testing {
 
 class ItemsTest : public SipoTest {
   protected:
+    using SipoTest::SipoTest;
+
     static sim::AppItem item(Value title = Value(), double width = 22) {
         sim::AppItem i;
         i.title = std::move(title);

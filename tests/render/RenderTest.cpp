@@ -6,6 +6,7 @@
 
 #include "platform/ui/Layout.h"
 #include "platform/ui/View.h"
+#include "sim/Desktop.h"
 #include "sim/render/Renderer.h"
 #include "sim/render/SymbolTable.h"
 
@@ -49,9 +50,13 @@ Bitmap render(const View& view, Size size, double scale = 2) {
     return renderScene(layout(view, size), size, scale);
 }
 
+// Layout measures with the fonts the renderer draws with.
 class RenderTest : public ::testing::Test {
   protected:
-    std::unique_ptr<TextMetricsInstallation> metrics = PangoTextMetrics::install();
+    RenderTest() { desktop.setTextMetrics(PangoTextMetrics::shared()); }
+
+    sim::Desktop desktop;
+    PlatformInstallation installed{desktop};
 };
 
 // A drawn picture: a red square filling its box.

@@ -57,6 +57,13 @@ TEST(Script, BadScriptsStopBeforeAnythingRuns) {
         {"{\"do\":\"defaults\",\"write\":{\"sipo.delay\":null}}\n",
          "line 1: the value of \"sipo.delay\" is null"},
         {"{\"do\":\"wait\",\"s\":1e17}\n", "line 1: the script waits longer than the clock holds"},
+        {"{\"do\":\"start\"}\n{\"do\":\"settings\",\"click\":\"Fertig\",\"action\":\"done\"}\n",
+         "line 2: \"settings\" needs one of"},
+        {"{\"do\":\"start\"}\n{\"do\":\"settings\",\"choose\":\"Von selbst zuklappen\"}\n",
+         "line 2: \"choose\" goes with \"value\""},
+        {"{\"do\":\"start\"}\n{\"do\":\"key\",\"press\":\"enter\"}\n", "line 2: \"press\" must be"},
+        {"{\"do\":\"login\",\"next\":\"maybe\"}\n", "line 1: \"next\" does not know \"maybe\""},
+        {"{\"do\":\"prompt\",\"after\":1}\n", "line 1: \"prompt\" needs"},
         {"{\"do\":\"wait\",\"s\":6e11}\n{\"do\":\"wait\",\"s\":6e11}\n",
          "line 2: the script waits longer than the clock holds"},
         {"{\"do\":\"wait\",\"s\":1e400}\n", "line 1: a number is too large"},
@@ -99,7 +106,7 @@ TEST(Script, ALaterStartFoldsAndTheMenuEndsTheProgram) {
         R"({"do":"defaults","write":{"sipo.welcomed":true,"sipo.delay":5,"sipo.drawer":false}}
 {"do":"dump"}
 {"do":"start"}
-{"do":"wait","s":1.199}
+{"do":"wait","s":1.239}
 {"do":"dump"}
 {"do":"wait","s":0.001}
 {"do":"dump"}
@@ -233,6 +240,79 @@ TEST(Script, TheUsersCommandDragMovesAnyStatusItem) {
     EXPECT_TRUE(run.dumps[1]["defaults"].contains("NSStatusItem Preferred Position sipo.line"));
     EXPECT_LT(run.dumps[1]["defaults"]["NSStatusItem Preferred Position sipo.line"].get<double>(),
               0.0);
+}
+
+}  // namespace
+
+namespace {
+
+const json* rowOf(const json& dump, const std::string& label) {
+    for (const json& row : dump["settingsView"]["rows"]) {
+        if (row["label"] == label)
+            return &row;
+    }
+    return nullptr;
+}
+
+TEST(Script, TheSettingsWindowIsReadAndWorkedAsAPersonWould) {
+    ScriptRun run = runScript(R"({"do":"permissions","accessibility":false}
+{"do":"start"}
+{"do":"dump"}
+{"do":"settings","click":"Neue Symbole automatisch verstecken"}
+{"do":"settings","click":"Bereich „immer versteckt“"}
+{"do":"settings","choose":"Von selbst zuklappen","value":"nie"}
+{"do":"prompt","accessibility":true,"after":0.5}
+{"do":"settings","click":"Bedienungshilfen"}
+{"do":"login","next":"pending"}
+{"do":"settings","click":"Beim Anmelden starten"}
+{"do":"wait","s":2}
+{"do":"dump"}
+{"do":"key","press":"return"}
+{"do":"wait","s":0.5}
+{"do":"dump"}
+{"do":"settings","click":"Fertig"}
+)");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.err.find("line 16: the settings window is not open"), std::string::npos)
+        << run.err;
+    ASSERT_EQ(run.dumps.size(), 3u);
+
+    const json& first = run.dumps[0];
+    EXPECT_EQ(first["settingsView"]["formHeight"], 352);
+    EXPECT_EQ(first["settingsView"]["hints"].size(), 3u);
+    EXPECT_EQ(first["settingsView"]["rows"].size(), 8u);
+    EXPECT_EQ(first["settingsView"]["button"], json({{"title", "Fertig"}, {"default", true}}));
+    EXPECT_EQ(*rowOf(first, "Bedienungshilfen"), json({{"label", "Bedienungshilfen"},
+                                                       {"kind", "permission"},
+                                                       {"value", "Erlauben …"},
+                                                       {"enabled", true}}));
+    EXPECT_EQ((*rowOf(first, "Neue Symbole automatisch verstecken"))["enabled"], false);
+    EXPECT_EQ((*rowOf(first, "Von selbst zuklappen"))["value"], "nach 10 Sekunden");
+    EXPECT_EQ(first["hero"]["caption"], 0);
+    EXPECT_EQ(first["hero"]["visible"], 1);
+    EXPECT_EQ(first["login"], "notRegistered");
+
+    const json& later = run.dumps[1];
+    const json& defaults = later["defaults"];
+    EXPECT_FALSE(defaults.contains("sipo.autoPack"));  // disabled: the click did nothing
+    EXPECT_EQ(defaults["sipo.deep"], false);
+    EXPECT_EQ(defaults["sipo.delay"], 0);
+    EXPECT_EQ(later["settingsView"]["hints"].size(), 2u);
+    EXPECT_EQ((*rowOf(later, "Bedienungshilfen"))["value"], "erlaubt");
+    EXPECT_EQ((*rowOf(later, "Neue Symbole automatisch verstecken"))["enabled"], true);
+    EXPECT_EQ((*rowOf(later, "Beim Anmelden starten"))["value"], false);
+    EXPECT_EQ(later["login"], "requiresApproval");
+    EXPECT_EQ(later["beeps"], 0);
+    EXPECT_EQ(later["prompts"], json::array({"accessibility"}));
+    EXPECT_EQ(later["opened"],
+              json::array({"x-apple.systempreferences:com.apple.preference.security?"
+                           "Privacy_Accessibility"}));
+
+    const json& done = run.dumps[2];
+    EXPECT_EQ(done["state"], "collapsed");
+    EXPECT_TRUE(done["settingsView"].is_null());
+    EXPECT_TRUE(done["hero"].is_null());
+    EXPECT_EQ(done["defaults"]["sipo.welcomed"], true);
 }
 
 }  // namespace

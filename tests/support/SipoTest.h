@@ -3,7 +3,7 @@
 //
 //   TEST_F(SipoTest, Folds) {
 //       start();
-//       advance(1.2);
+//       advance(laterStartFold);
 //       EXPECT_EQ(bar().state, State::collapsed);
 //   }
 #pragma once
@@ -19,6 +19,7 @@
 #include "sim/SimAccessibility.h"
 #include "sim/SimApplication.h"
 #include "sim/SimEvents.h"
+#include "sim/SimScreenCapture.h"
 #include "sim/SimStatusBar.h"
 #include "sim/SimUserDefaults.h"
 #include "sim/SimWindowServer.h"
@@ -30,6 +31,11 @@ using namespace std::chrono_literals;
 
 class SipoTest : public ::testing::Test {
   protected:
+    // A later start folds after its pause and the one screenshot of the
+    // visible items.
+    static constexpr Duration laterStartFold =
+        AppDelegate::startupPause + sim::SimScreenCapture::defaultCost;
+
     explicit SipoTest(const std::string& preset = "notch")
         : desktop_(optionsFor(preset)), installed_(desktop_) {}
     static sim::DesktopOptions optionsFor(const std::string& preset) {

@@ -1,6 +1,7 @@
 // Layout of stacks, frames, padding, offsets and alignment, read off the
-// scene. Text is measured by the fixed approximation of TextMetrics.h:
-// 0.55 em per character, lines ceil(1.21 em) high, baseline at 0.97 em.
+// scene. Text is measured by the fixed approximation of
+// sim/ApproximateTextMetrics.h: 0.55 em per character, lines ceil(1.21 em)
+// high, baseline at 0.97 em.
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,14 @@ Rect frameOf(const Scene& scene, std::string_view id) {
     return n ? n->visualFrame : Rect();
 }
 
+// Layout measures text through the platform: the fake one's approximation.
+class Layout : public test::UiTest {};
+
 View box(const char* id, double w, double h) {
     return Rectangle().fill(Color(1, 0, 0)).frame(w, h).id(id);
 }
 
-TEST(Layout, StacksPlaceChildrenInOrderWithSpacingAndAlignment) {
+TEST_F(Layout, StacksPlaceChildrenInOrderWithSpacingAndAlignment) {
     struct Case {
         const char* name;
         View view;
@@ -63,13 +67,13 @@ TEST(Layout, StacksPlaceChildrenInOrderWithSpacingAndAlignment) {
     }
 }
 
-TEST(Layout, EmptyChildrenTakeNoSpaceAndNoSpacing) {
+TEST_F(Layout, EmptyChildrenTakeNoSpaceAndNoSpacing) {
     View v = HStack({.spacing = 10}, {box("a", 10, 10), View(), box("b", 10, 10)});
     EXPECT_EQ(idealSize(v), (Size{30, 10}));
     EXPECT_EQ(frameOf(layout(v, {30, 10}), "b").minX(), 20);
 }
 
-TEST(Layout, SpacerTakesWhatIsLeftAndFlexibleShapesShareIt) {
+TEST_F(Layout, SpacerTakesWhatIsLeftAndFlexibleShapesShareIt) {
     View row = HStack({.spacing = 0}, {box("a", 20, 10), Spacer(), box("b", 20, 10)});
     Scene s = layout(row, {200, 10});
     EXPECT_EQ(frameOf(s, "a").minX(), 0);
@@ -83,7 +87,7 @@ TEST(Layout, SpacerTakesWhatIsLeftAndFlexibleShapesShareIt) {
     EXPECT_EQ(frameOf(s, "y"), Rect(120, 0, 80, 10));
 }
 
-TEST(Layout, FramesProposeAndAlignTheirContent) {
+TEST_F(Layout, FramesProposeAndAlignTheirContent) {
     // A fixed frame around a smaller child puts the child by its alignment.
     Scene s = layout(box("c", 10, 10).frame(40, 30, Alignment::bottomTrailing()), {40, 30});
     EXPECT_EQ(frameOf(s, "c"), Rect(30, 20, 10, 10));
@@ -100,13 +104,13 @@ TEST(Layout, FramesProposeAndAlignTheirContent) {
     EXPECT_EQ(sizeThatFits(wide, 300, 10).width, 300);
 }
 
-TEST(Layout, PaddingGrowsTheSizeAndInsetsTheContent) {
+TEST_F(Layout, PaddingGrowsTheSizeAndInsetsTheContent) {
     View v = box("c", 10, 10).padding(Edges::horizontal, 5).padding(Edges::top, 3);
     EXPECT_EQ(idealSize(v), (Size{20, 13}));
     EXPECT_EQ(frameOf(layout(v, {20, 13}), "c"), Rect(5, 3, 10, 10));
 }
 
-TEST(Layout, OffsetMovesWhatIsDrawnButNotTheLayout) {
+TEST_F(Layout, OffsetMovesWhatIsDrawnButNotTheLayout) {
     View v = HStack({.spacing = 0}, {box("a", 10, 10).offset(12, -3), box("b", 10, 10)});
     Scene s = layout(v, {20, 10});
     EXPECT_EQ(frameOf(s, "a"), Rect(12, -3, 10, 10));
@@ -116,7 +120,7 @@ TEST(Layout, OffsetMovesWhatIsDrawnButNotTheLayout) {
     EXPECT_EQ(frameOf(s, "a"), Rect(10, 0, 20, 20));
 }
 
-TEST(Layout, PositionCentresTheViewInItsParentsSpace) {
+TEST_F(Layout, PositionCentresTheViewInItsParentsSpace) {
     View card = ZStack(Alignment::topLeading(),
                        {Rectangle().fill(Color(0, 0, 0)), box("icon", 26, 34).position(238, 17)})
                     .frame(404, 104);
@@ -125,7 +129,7 @@ TEST(Layout, PositionCentresTheViewInItsParentsSpace) {
     EXPECT_EQ(frameOf(s, "icon").midY(), 17);
 }
 
-TEST(Layout, TextWrapsToTheOfferedWidthOrTruncatesOnOneLine) {
+TEST_F(Layout, TextWrapsToTheOfferedWidthOrTruncatesOnOneLine) {
     // 10 characters of 0.55 em at 10 pt: 55 wide; a line is 13 high.
     View text = Text("aaaa bbbbb").font(Font::system(10)).id("t");
     EXPECT_EQ(idealSize(text), (Size{55, 13}));
@@ -138,7 +142,7 @@ TEST(Layout, TextWrapsToTheOfferedWidthOrTruncatesOnOneLine) {
     EXPECT_EQ(idealSize(limited).width, 30);
 }
 
-TEST(Layout, FirstBaselineAlignmentLinesUpTextAndGuides) {
+TEST_F(Layout, FirstBaselineAlignmentLinesUpTextAndGuides) {
     // A 26-point icon whose baseline is its centre plus 4, next to 13-point
     // text (baseline 12.61 from its top): the icon's centre sits 4 above
     // the baseline.
@@ -154,7 +158,7 @@ TEST(Layout, FirstBaselineAlignmentLinesUpTextAndGuides) {
     EXPECT_EQ(frameOf(s, "text").minX(), 38);
 }
 
-TEST(Layout, ResizableImageFitsKeepingItsAspectRatio) {
+TEST_F(Layout, ResizableImageFitsKeepingItsAspectRatio) {
     auto picture = sipo::PlatformImage::imageWithSize({40, 37}, false,
                                                       [](GraphicsContext&, Rect) { return true; });
     View v = Image(picture).resizable().aspectRatioFit().id("p").frame(40, 34);
@@ -165,7 +169,7 @@ TEST(Layout, ResizableImageFitsKeepingItsAspectRatio) {
     EXPECT_DOUBLE_EQ(r.midX(), 20);
 }
 
-TEST(Layout, MarkdownMakesBoldRuns) {
+TEST_F(Layout, MarkdownMakesBoldRuns) {
     auto runs = parseInlineMarkdown("**⌘ halten** und ziehen");
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0], (TextRun{"⌘ halten", true}));
@@ -173,7 +177,7 @@ TEST(Layout, MarkdownMakesBoldRuns) {
     EXPECT_EQ(plainText(parseInlineMarkdown("a ** b")), "a ** b");
 }
 
-TEST(Layout, IdentityIsStableAcrossConditionalSiblings) {
+TEST_F(Layout, IdentityIsStableAcrossConditionalSiblings) {
     auto row = [](bool extra) {
         return VStack({box("a", 10, 10), extra ? box("b", 10, 10) : View(), Text("last")});
     };

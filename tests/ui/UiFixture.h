@@ -1,7 +1,8 @@
-// A minimal platform for view-layer tests: a main loop on a virtual clock
-// and a workspace that answers the reduce-motion setting. Every other
-// service is absent; asking for one aborts the test, which shows a test that
-// reaches further than the view layer.
+// A minimal platform for view-layer tests: a main loop on a virtual clock,
+// a workspace that answers the reduce-motion setting, and text measured by
+// the simulated desktop's fixed approximation. Every other service is
+// absent; asking for one aborts the test, which shows a test that reaches
+// further than the view layer.
 //
 //   class MyTest : public ui::test::UiTest {};
 //   TEST_F(MyTest, Fades) { ...; advance(0.1); ... }
@@ -14,6 +15,7 @@
 #include <ostream>
 
 #include "platform/Platform.h"
+#include "sim/ApproximateTextMetrics.h"
 
 namespace sipo {
 inline void PrintTo(const Rect& r, std::ostream* os) {
@@ -57,12 +59,14 @@ class FakePlatform : public Platform {
     LoginItems& loginItems() override { std::abort(); }
     Sound& sound() override { std::abort(); }
     SymbolImages& symbolImages() override { std::abort(); }
+    TextMetrics& textMetrics() override { return metrics_; }
 
     FakeWorkspace& fakeWorkspace() { return workspace_; }
 
   private:
     MainLoop loop_;
     FakeWorkspace workspace_;
+    sim::ApproximateTextMetrics metrics_;
 };
 
 class UiTest : public ::testing::Test {

@@ -73,10 +73,10 @@ double springDisplacement(double response, double dampingFraction, double t);
 
 struct Transaction {
     std::optional<Animation> animation;
-    // When the change was made, on the main loop's clock.
+    // When the change was made, on the main loop's clock, in seconds.
     double time = 0;
-    // Set by `withTransaction(disablesAnimations)`: animations scoped with
-    // `animation(_:value:)` do not apply either.
+    // Set by `withoutAnimation`: animations scoped with `animation(_:value:)`
+    // do not apply either.
     bool disablesAnimations = false;
 };
 

@@ -84,6 +84,9 @@ struct HostingView::Core : ObservationSubscriber,
         auto it = animationValues.find(id);
         return it != animationValues.end() && it->second != value;
     }
+    std::weak_ptr<PlatformView> hostView() const override {
+        return owner ? owner->weak_from_this() : std::weak_ptr<PlatformView>();
+    }
 
     // ObservationSubscriber
     void observedWillChange(const Transaction& transaction) override {
@@ -129,7 +132,9 @@ struct HostingView::Core : ObservationSubscriber,
         return ideal;
     }
 
-    void render(const Transaction& transaction) {
+    // By value: a rendering may itself mark the host dirty (the window
+    // taking the new size), which replaces the pending transaction.
+    void render(Transaction transaction) {
         double time = transaction.time;
         Scene before;
         if (hasTarget)
@@ -146,6 +151,10 @@ struct HostingView::Core : ObservationSubscriber,
         LayoutOptions options{appearance, this};
         Size oldIdeal = ideal;
         ideal = idealSize(view, options);
+        // The window takes its new size first, so that the content is laid
+        // out, and animates, in the size it is going to have.
+        if (oldIdeal != ideal && owner->onFittingSizeChange)
+            owner->onFittingSizeChange(ideal);
         Scene next = layout(view, layoutSize(), options);
         animationValues = std::move(nextAnimationValues);
         rendering = false;
@@ -161,8 +170,6 @@ struct HostingView::Core : ObservationSubscriber,
         if (onScreen)
             tasks.sync(target);
         owner->setNeedsDisplay();
-        if (oldIdeal != ideal && owner->onFittingSizeChange)
-            owner->onFittingSizeChange(ideal);
     }
 
     // --- Diffing ----------------------------------------------------------

@@ -97,7 +97,8 @@ class HostingView : public sipo::PlatformView {
     Appearance appearance() const;
     void setAppearance(Appearance appearance);
 
-    // Called after a rendering that changed the fitting size.
+    // Called in a rendering that changes the fitting size, before the new
+    // content is laid out.
     std::function<void(Size)> onFittingSizeChange;
 
     struct Core;

@@ -10,10 +10,12 @@
 // pressed and no scoped animation fires.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/Color.h"
+#include "platform/View.h"
 #include "platform/ui/Scene.h"
 #include "platform/ui/View.h"
 
@@ -33,6 +35,9 @@ class LayoutHooks {
         (void)value;
         return false;
     }
+    // The platform view that shows the layout, for controls that open a
+    // menu beside themselves.
+    virtual std::weak_ptr<PlatformView> hostView() const { return {}; }
 };
 
 struct LayoutOptions {

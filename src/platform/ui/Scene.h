@@ -1,6 +1,6 @@
 // The scene: a view tree laid out, a flat list of placed nodes.
 //
-// Layout (View.h) turns a view into a scene; a hosting view keeps the scene
+// Layout (Layout.h) turns a view into a scene; a hosting view keeps the scene
 // of its latest state and hands out the scene at the present time, with
 // every running animation and transition applied (HostingView.h). The
 // renderer draws scenes; tests read them:
@@ -69,6 +69,13 @@ struct Interaction {
     bool disabled = false;
     std::string help;
     std::string accessibilityLabel;
+    // What assistive software (and a script) reads of a control: its kind
+    // ("switch", "popUpButton", "button"), its value, and for a pop-up its
+    // entries, any of which `choose` picks as the menu would.
+    std::string accessibilityRole;
+    std::string accessibilityValue;
+    std::vector<std::string> choices;
+    std::function<void(std::size_t)> choose;
     std::function<Task()> task;
 };
 

@@ -3,7 +3,7 @@
 // shapes, 3-D rotations and transitions.
 //
 // All of them are small copyable values with no behaviour of their own; the
-// layout (View.h) and the renderer give them meaning. Lengths are points,
+// layout (Layout.h) and the renderer give them meaning. Lengths are points,
 // angles degrees.
 #pragma once
 

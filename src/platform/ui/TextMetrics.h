@@ -1,19 +1,16 @@
 // How large text and symbols are: the one thing layout needs from the fonts.
 //
-// The view layer measures through the installed `TextMetrics`. The renderer
-// installs one that measures with the fonts it draws with, so that what is
-// laid out is what is drawn:
+// Measuring is a service of the platform (`platform().textMetrics()`), as
+// the fonts are the system's: a Mac measures with Core Text, the simulated
+// desktop with a fixed approximation (sim/ApproximateTextMetrics.h), or with
+// the fonts its renderer draws with when what is laid out must be what is
+// drawn (render::PangoTextMetrics):
 //
-//   ui::TextMetricsInstallation metrics(std::make_shared<PangoTextMetrics>());
+//   ui::TextMeasurement m = ui::textMetrics().measure(runs, style, 120);
 //
-// With none installed, a fixed approximation answers: every character
-// 0.55 em wide (bold 0.58), lines 1.21 em high with the baseline at 0.97 em,
-// symbols 1.2 em square. It is deterministic, which layout tests rely on.
-//
-// Main thread only; installations nest and must end in reverse order.
+// Main thread only.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,25 +52,8 @@ class TextMetrics {
     virtual Size symbolSize(const std::string& name, double pointSize, FontWeight weight) = 0;
 };
 
-class ApproximateTextMetrics : public TextMetrics {
-  public:
-    TextMeasurement measure(const std::vector<TextRun>& runs, const TextStyle& style,
-                            std::optional<double> width) override;
-    Size symbolSize(const std::string& name, double pointSize, FontWeight weight) override;
-};
-
+// The installed platform's metrics.
 TextMetrics& textMetrics();
-
-class TextMetricsInstallation {
-  public:
-    explicit TextMetricsInstallation(std::shared_ptr<TextMetrics> metrics);
-    ~TextMetricsInstallation();
-    TextMetricsInstallation(const TextMetricsInstallation&) = delete;
-    TextMetricsInstallation& operator=(const TextMetricsInstallation&) = delete;
-
-  private:
-    std::shared_ptr<TextMetrics> previous_;
-};
 
 // The text of runs joined, for lookups.
 std::string plainText(const std::vector<TextRun>& runs);

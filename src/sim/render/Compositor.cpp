@@ -13,8 +13,10 @@
 #include "sim/SimEvents.h"
 #include "sim/SimStatusBar.h"
 #include "sim/SimWorkspace.h"
+#include "sim/ToolTips.h"
 #include "sim/WindowChrome.h"
 #include "sim/render/Renderer.h"
+#include "sim/render/ToolTipDrawing.h"
 
 namespace sipo::render {
 
@@ -395,6 +397,7 @@ struct Compositor::Impl {
         std::string key;
         bool enabled = true;
         bool separator = false;
+        bool checked = false;
     };
 
     void drawMenu(cairo_t* cr, Rect frame, const std::vector<Row>& rows,
@@ -422,6 +425,9 @@ struct Compositor::Impl {
             Rgba ink = selected ? Rgba{1, 1, 1, 1} : row.enabled ? menuInk : disabledInk;
             auto style = textStyle(13);
             Size s = measureText(row.title, style);
+            if (row.checked)
+                drawSymbol(cr, "checkmark", FontWeight::semibold,
+                           Rect(frame.minX() + 7, y + 5, 12, h - 10), ink);
             drawText(cr, row.title, style,
                      Point{frame.minX() + 20, std::round(y + (h - s.height) / 2)}, ink);
             if (!row.key.empty()) {
@@ -441,9 +447,9 @@ struct Compositor::Impl {
             return;
         std::vector<Row> rows;
         for (const auto& item : menu->items) {
-            rows.push_back(item.isSeparator
-                               ? Row{{}, {}, true, true}
-                               : Row{item.title, keyEquivalentText(item), item.enabled, false});
+            rows.push_back(item.isSeparator ? Row{{}, {}, true, true}
+                                            : Row{item.title, keyEquivalentText(item), item.enabled,
+                                                  false, item.on});
         }
         drawMenu(cr, toPicture(e.frame), rows,
                  desktop.menus().entryAt(desktop.simEvents().mouseLocation()));
@@ -591,6 +597,49 @@ struct Compositor::Impl {
         cairo_stroke(cr);
     }
 
+    void drawWindow(cairo_t* cr, const WindowEntry& e, const RenderOptions& options) const {
+        switch (e.kind) {
+            case WindowEntry::Kind::menuBar:
+                break;
+            case WindowEntry::Kind::statusItem:
+                if (e.barItem && e.barItem->frame && e.barItem->visible &&
+                    e.barItem.get() != desktop.simEvents().draggedItem())
+                    drawStatusItem(cr, *e.barItem, options);
+                break;
+            case WindowEntry::Kind::menu:
+                if (e.owner == sim::sipoPid)
+                    drawProgramMenu(cr, e);
+                else
+                    drawApplicationMenu(cr, e);
+                break;
+            case WindowEntry::Kind::application:
+                drawApplicationWindow(cr, e);
+                break;
+            case WindowEntry::Kind::program:
+                if (e.window)
+                    drawProgramWindow(cr, *e.window, options);
+                break;
+        }
+    }
+
+    // What the screen capture service sees: the windows the filter lets
+    // through, on the desktop or on nothing. The camera housing is no part
+    // of the picture, and no dragged item hangs at the pointer.
+    void drawCapture(cairo_t* cr, const CaptureOptions& o, double scale) {
+        screen = desktop.primaryScreen().frame;
+        barHeight = desktop.menuBar().height();
+        RenderOptions options{scale, desktop.appearance};
+        if (!o.windows)
+            drawBackground(cr);
+        auto windows = desktop.windowList().onScreen();
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            if (o.shows(*it))
+                drawWindow(cr, *it, options);
+        }
+        if (o.pointer)
+            drawPointer(cr);
+    }
+
     void draw(cairo_t* cr, const CompositorOptions& o) {
         screen = desktop.primaryScreen().frame;
         barHeight = desktop.menuBar().height();
@@ -598,34 +647,14 @@ struct Compositor::Impl {
         paintBackground(cr, o.scale);
         auto windows = desktop.windowList().onScreen();
         // Back to front.
-        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-            const WindowEntry& e = *it;
-            switch (e.kind) {
-                case WindowEntry::Kind::menuBar:
-                    break;
-                case WindowEntry::Kind::statusItem:
-                    if (e.barItem && e.barItem->frame && e.barItem->visible &&
-                        e.barItem.get() != desktop.simEvents().draggedItem())
-                        drawStatusItem(cr, *e.barItem, options);
-                    break;
-                case WindowEntry::Kind::menu:
-                    if (e.owner == sim::sipoPid)
-                        drawProgramMenu(cr, e);
-                    else
-                        drawApplicationMenu(cr, e);
-                    break;
-                case WindowEntry::Kind::application:
-                    drawApplicationWindow(cr, e);
-                    break;
-                case WindowEntry::Kind::program:
-                    if (e.window)
-                        drawProgramWindow(cr, *e.window, options);
-                    break;
-            }
-        }
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            drawWindow(cr, *it, options);
         if (const BarItem* dragged = desktop.simEvents().draggedItem(); dragged && dragged->frame)
             drawStatusItem(cr, *dragged, options);
         // Nothing draws over the camera: the housing is not part of the screen.
+        if (auto tag = sim::ToolTips::shown(desktop))
+            drawToolTip(cr, tag->text, toPicture(tag->at),
+                        Rect(0, 0, screen.width(), screen.height()));
         drawHousing(cr);
         if (o.pointer)
             drawPointer(cr);
@@ -665,6 +694,40 @@ Bitmap Compositor::render(double scale, bool pointer) {
     const unsigned char* d = cairo_image_surface_get_data(s);
     for (int y = 0; y < h; ++y)
         std::memcpy(b.at(0, y), d + std::size_t(y) * std::size_t(stride), std::size_t(w) * 4);
+    cairo_surface_destroy(s);
+    return b;
+}
+
+bool CaptureOptions::shows(const sim::WindowEntry& entry) const {
+    if (windows)
+        return std::find(windows->begin(), windows->end(), entry.number) != windows->end();
+    bool excluded = std::find(excludedOwners.begin(), excludedOwners.end(), entry.owner) !=
+                    excludedOwners.end();
+    return !excluded || std::find(exceptedWindows.begin(), exceptedWindows.end(), entry.number) !=
+                            exceptedWindows.end();
+}
+
+Bitmap Compositor::capture(const CaptureOptions& options) {
+    Bitmap b(std::max(options.width, 0), std::max(options.height, 0));
+    if (b.width == 0 || b.height == 0 || options.source.isEmpty())
+        return b;
+    cairo_surface_t* s = cairo_image_surface_create_for_data(b.pixels.data(), CAIRO_FORMAT_ARGB32,
+                                                             b.width, b.height, b.width * 4);
+    cairo_t* cr = cairo_create(s);
+    Rgba fill = options.background.value_or(Rgba{0, 0, 0, 1});
+    cairo_set_source_rgba(cr, fill.red, fill.green, fill.blue, fill.alpha);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    double sx = b.width / options.source.width(), sy = b.height / options.source.height();
+    cairo_scale(cr, sx, sy);
+    cairo_translate(cr, -options.source.minX(), -options.source.minY());
+    cairo_rectangle(cr, options.source.minX(), options.source.minY(), options.source.width(),
+                    options.source.height());
+    cairo_clip(cr);
+    impl_->drawCapture(cr, options, std::max(sx, sy));
+    cairo_destroy(cr);
+    cairo_surface_finish(s);
     cairo_surface_destroy(s);
     return b;
 }

@@ -20,13 +20,16 @@
 #include <cairo.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Image.h"
 
 namespace sipo::sim {
 class Desktop;
-}
+struct WindowEntry;
+}  // namespace sipo::sim
 
 namespace sipo::render {
 
@@ -35,6 +38,25 @@ struct CompositorOptions {
     double scale = 2;
     // The pointer's arrow on top: the window front leaves it to the host's own.
     bool pointer = false;
+};
+
+// One screenshot of the screen capture service: the part `source` of the
+// primary screen (points, origin top left) at `width` by `height` pixels.
+// With `windows`, only those windows (by number) on `background`; without,
+// the desktop with every window but those of `excludedOwners`, less their
+// windows named in `exceptedWindows`.
+struct CaptureOptions {
+    Rect source;
+    int width = 0;
+    int height = 0;
+    std::optional<std::vector<int>> windows;
+    std::vector<int> excludedOwners;
+    std::vector<int> exceptedWindows;
+    // What shows where nothing is drawn; the service's default is black.
+    std::optional<Rgba> background;
+    bool pointer = false;
+
+    bool shows(const sim::WindowEntry& entry) const;
 };
 
 class Compositor {
@@ -49,6 +71,8 @@ class Compositor {
     void draw(cairo_t* cr, const CompositorOptions& options);
     // The primary screen as a bitmap at `scale`.
     Bitmap render(double scale, bool pointer = false);
+    // A picture as the screen capture service takes it (premultiplied BGRA).
+    Bitmap capture(const CaptureOptions& options);
     // A PNG at the screen's backing scale; false with a reason on failure.
     bool writePng(const std::string& path, std::string& reason);
     // Whether something on screen changes by itself (an animation in one of

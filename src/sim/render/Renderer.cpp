@@ -1088,9 +1088,9 @@ Size PangoTextMetrics::symbolSize(const std::string&, double pointSize, FontWeig
     return Size{pointSize * 1.2, pointSize * 1.2};
 }
 
-std::unique_ptr<ui::TextMetricsInstallation> PangoTextMetrics::install() {
-    static auto shared = std::make_shared<PangoTextMetrics>();
-    return std::make_unique<ui::TextMetricsInstallation>(shared);
+std::shared_ptr<PangoTextMetrics> PangoTextMetrics::shared() {
+    static auto metrics = std::make_shared<PangoTextMetrics>();
+    return metrics;
 }
 
 void drawSymbol(cairo_t* cr, const std::string& name, FontWeight weight, Rect rect, Rgba color) {

@@ -1,8 +1,8 @@
 // The renderer of the simulated desktop: scenes, views and images drawn
 // with Cairo, text with Pango.
 //
-//   render::PangoTextMetrics::install();          // layout measures with Inter
-//   cairo_t* cr = ...;                            // user space in points
+//   desktop.setTextMetrics(render::PangoTextMetrics::shared());  // layout measures with Inter
+//   cairo_t* cr = ...;                                           // user space in points
 //   render::drawScene(cr, host->scene(), {.scale = 2});
 //   render::renderToPng(host->scene(), {404, 104}, 2, "card.png");
 //
@@ -79,8 +79,8 @@ class PangoTextMetrics : public ui::TextMetrics {
     ui::TextMeasurement measure(const std::vector<ui::TextRun>& runs, const ui::TextStyle& style,
                                 std::optional<double> width) override;
     Size symbolSize(const std::string& name, double pointSize, FontWeight weight) override;
-    // Installs a shared instance for as long as the handle lives.
-    static std::unique_ptr<ui::TextMetricsInstallation> install();
+    // The one instance of the process, for `Desktop::setTextMetrics`.
+    static std::shared_ptr<PangoTextMetrics> shared();
 };
 
 // A symbol of the table centred in `rect` (y down), as large as its smaller

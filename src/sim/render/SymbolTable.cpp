@@ -32,6 +32,7 @@ constexpr std::array table{
     Entry{"chevron.left", 0xE5CB},                       // chevron_left
     Entry{"chevron.right", 0xE5CC},                      // chevron_right
     Entry{"chevron.right.2", 0xEAC9},                    // keyboard_double_arrow_right
+    Entry{"chevron.up.chevron.down", 0xE5D7},            // unfold_more
     Entry{"clock", 0xE8B5},                              // schedule
     Entry{"cloud.fill", 0xE2BD},                         // cloud
     Entry{"cloud.sun.fill", 0xE42D},                     // wb_cloudy

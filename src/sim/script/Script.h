@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Geometry.h"
 #include "platform/MainLoop.h"
 
 namespace sipo::sim {
@@ -50,16 +51,26 @@ std::optional<std::vector<ScriptCommand>> parseScript(std::istream& in, ScriptEr
 struct ScriptProgram {
     std::function<int()> entryPoint;
     // The program's own state for the dump: state, peek, timers, drawer, cover,
-    // chevron (the toggle's symbol) and marks (what each status item's button
-    // shows: "solid", "dashed", "image" or null, by the item's name).
+    // chevron (the toggle's symbol), marks (what each status item's button
+    // shows: "solid", "dashed", "image" or null, by the item's name), and
+    // settingsView and hero (the settings window's content and demonstration).
     std::function<nlohmann::json()> describe;
     // What the program's item discovery returns now.
     std::function<nlohmann::json()> discover;
     // The middle of an item's button in the open drawer, and of the cover (global).
     std::function<std::optional<std::pair<double, double>>(const std::string& id)> drawerItemCentre;
     std::function<std::optional<std::pair<double, double>>()> coverCentre;
+    // The settings window's hands: the middle of the control of the row or
+    // button labelled so (global), and choosing an entry of a row's pop-up
+    // choice (a reason when it cannot be chosen).
+    std::function<std::optional<std::pair<double, double>>(const std::string& label)>
+        settingsControlCentre;
+    std::function<std::optional<std::string>(const std::string& label, const std::string& entry)>
+        settingsChoose;
     // Writes a picture of the whole desktop; false with a reason on failure.
     std::function<bool(const std::string& file, std::string& reason)> shot;
+    // The same of a part of the screen, `frame` in the window server's space.
+    std::function<bool(const std::string& file, Rect frame, std::string& reason)> shotOf;
 };
 
 class ScriptRunner : public InputSource {

@@ -1,5 +1,6 @@
 #include "sim/script/ScriptCommands.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <ostream>
@@ -11,6 +12,8 @@
 #include "sim/SimAccessibility.h"
 #include "sim/SimApplication.h"
 #include "sim/SimEvents.h"
+#include "sim/SimScreenCapture.h"
+#include "sim/SimSystem.h"
 #include "sim/SimUserDefaults.h"
 #include "sim/SimWindowServer.h"
 #include "sim/SimWorkspace.h"
@@ -41,6 +44,37 @@ const Choices<MenuBar::Placement> placements{{"left", MenuBar::Placement::left},
 const Choices<AppItem::MenuKind> itemMenus{{"popup", AppItem::MenuKind::popup},
                                            {"popover", AppItem::MenuKind::popover},
                                            {"none", AppItem::MenuKind::none}};
+const Choices<std::pair<VirtualKeyCode, std::string>> namedKeys{{"return", {kVK_Return, "\r"}},
+                                                                {"escape", {kVK_Escape, "\x1b"}},
+                                                                {"space", {kVK_Space, " "}},
+                                                                {"tab", {kVK_Tab, "\t"}}};
+const Choices<SimLoginItems::Outcome> loginOutcomes{{"ok", SimLoginItems::Outcome::ok},
+                                                    {"fail", SimLoginItems::Outcome::fail},
+                                                    {"pending", SimLoginItems::Outcome::pending}};
+const Choices<SMAppServiceStatus> loginStatuses{
+    {"enabled", SMAppServiceStatus::enabled},
+    {"notRegistered", SMAppServiceStatus::notRegistered},
+    {"requiresApproval", SMAppServiceStatus::requiresApproval},
+    {"notFound", SMAppServiceStatus::notFound}};
+
+// The letter keys of the ANSI layout by the letter they type.
+std::optional<VirtualKeyCode> letterKey(char letter) {
+    static constexpr std::pair<char, VirtualKeyCode> letters[] = {
+        {'a', kVK_ANSI_A}, {'b', kVK_ANSI_B}, {'c', kVK_ANSI_C}, {'d', kVK_ANSI_D},
+        {'e', kVK_ANSI_E}, {'f', kVK_ANSI_F}, {'g', kVK_ANSI_G}, {'h', kVK_ANSI_H},
+        {'i', kVK_ANSI_I}, {'j', kVK_ANSI_J}, {'k', kVK_ANSI_K}, {'l', kVK_ANSI_L},
+        {'m', kVK_ANSI_M}, {'n', kVK_ANSI_N}, {'o', kVK_ANSI_O}, {'p', kVK_ANSI_P},
+        {'q', kVK_ANSI_Q}, {'r', kVK_ANSI_R}, {'s', kVK_ANSI_S}, {'t', kVK_ANSI_T},
+        {'u', kVK_ANSI_U}, {'v', kVK_ANSI_V}, {'w', kVK_ANSI_W}, {'x', kVK_ANSI_X},
+        {'y', kVK_ANSI_Y}, {'z', kVK_ANSI_Z}};
+    char lower = char(std::tolower(static_cast<unsigned char>(letter)));
+    for (auto& [l, code] : letters) {
+        if (l == lower)
+            return code;
+    }
+    return std::nullopt;
+}
+
 enum class SettingsAction { close, done };
 const Choices<SettingsAction> settingsActions{{"close", SettingsAction::close},
                                               {"done", SettingsAction::done}};
@@ -131,11 +165,29 @@ ScriptProblem discover(ScriptRunner& runner, const json&) {
     return std::nullopt;
 }
 
+ScriptProblem checkShot(const json& f) {
+    if (f.contains("frame") &&
+        (f["frame"][2].get<double>() <= 0 || f["frame"][3].get<double>() <= 0))
+        return "the \"frame\" of a picture must not be empty";
+    return std::nullopt;
+}
+
 ScriptProblem shot(ScriptRunner& runner, const json& f) {
-    if (!runner.program().shot)
-        return "pictures of the desktop are not available";
+    const ScriptProgram& program = runner.program();
     std::string reason;
-    if (!runner.program().shot(text(f, "file"), reason))
+    if (f.contains("frame")) {
+        if (!program.shotOf)
+            return "pictures of a part of the screen are not available";
+        const json& fr = f["frame"];
+        Rect frame(fr[0].get<double>(), fr[1].get<double>(), fr[2].get<double>(),
+                   fr[3].get<double>());
+        if (!program.shotOf(text(f, "file"), frame, reason))
+            return reason;
+        return std::nullopt;
+    }
+    if (!program.shot)
+        return "pictures of the desktop are not available";
+    if (!program.shot(text(f, "file"), reason))
         return reason;
     return std::nullopt;
 }
@@ -147,15 +199,55 @@ ScriptProblem reopen(ScriptRunner& runner, const json&) {
     return std::nullopt;
 }
 
-ScriptProblem settings(ScriptRunner& runner, const json& f) {
-    Desktop& desktop = runner.desktop();
+ScriptProblem checkSettings(const json& f) {
+    int uses = int(f.contains("action")) + int(f.contains("click")) + int(f.contains("choose"));
+    if (uses != 1)
+        return "\"settings\" needs one of \"action\", \"click\" and \"choose\"";
+    if (f.contains("choose") != f.contains("value"))
+        return "\"choose\" goes with \"value\", the entry to choose";
+    return std::nullopt;
+}
+
+Window* settingsWindowOf(Desktop& desktop) {
     Window* window = nullptr;
     for (Window* w : desktop.windowList().onScreenProgramWindows()) {
         if (w->styleMask() & NSWindowStyleMaskTitled)
             window = w;
     }
+    return window;
+}
+
+// A click as the user makes it: the pointer goes there, the button goes
+// down and up, with the modifier keys that are held.
+void clickAt(SimEvents& input, Point at, SimEvents::Button button, NSEventModifierFlags flags) {
+    NSEventModifierFlags held = input.modifierFlags();
+    input.mouseMoved(at);
+    input.mouseDown(at, button, flags | held);
+    input.mouseUp(at, button, flags | held);
+    input.keysChanged(held);
+}
+
+ScriptProblem settings(ScriptRunner& runner, const json& f) {
+    Desktop& desktop = runner.desktop();
+    Window* window = settingsWindowOf(desktop);
     if (!window)
         return "the settings window is not open";
+    const ScriptProgram& program = runner.program();
+    if (f.contains("click")) {
+        std::string label = text(f, "click");
+        auto centre =
+            program.settingsControlCentre ? program.settingsControlCentre(label) : std::nullopt;
+        if (!centre)
+            return "the settings window has no row, hint or button \"" + label + "\"";
+        clickAt(desktop.simEvents(), Point{centre->first, centre->second}, SimEvents::Button::left,
+                0);
+        return std::nullopt;
+    }
+    if (f.contains("choose")) {
+        if (!program.settingsChoose)
+            return "the settings window's choices cannot be reached here";
+        return program.settingsChoose(text(f, "choose"), text(f, "value"));
+    }
     if (settingsActions.of(text(f, "action")) == SettingsAction::close) {
         window->performClose();
         return std::nullopt;
@@ -167,6 +259,64 @@ ScriptProblem settings(ScriptRunner& runner, const json& f) {
     e.keyCode = kVK_Return;
     e.windowNumber = window->windowNumber();
     window->sendEvent(e);
+    return std::nullopt;
+}
+
+ScriptProblem checkKey(const json& f) {
+    std::string key = text(f, "press");
+    if (namedKeys.has(key))
+        return std::nullopt;
+    if (key.size() == 1 && letterKey(key[0]))
+        return std::nullopt;
+    return "\"press\" must be \"return\", \"escape\", \"space\", \"tab\" or a single letter";
+}
+
+ScriptProblem key(ScriptRunner& runner, const json& f) {
+    std::string key = text(f, "press");
+    SimEvents& input = runner.desktop().simEvents();
+    NSEventModifierFlags flags = flagsFrom(f.value("mods", json::array())) | input.modifierFlags();
+    if (namedKeys.has(key)) {
+        auto [code, characters] = namedKeys.of(key);
+        input.keyDown(code, characters, flags);
+        return std::nullopt;
+    }
+    char letter = char(std::tolower(static_cast<unsigned char>(key[0])));
+    input.keyDown(*letterKey(letter), std::string(1, letter), flags);
+    return std::nullopt;
+}
+
+ScriptProblem checkLogin(const json& f) {
+    if (f.contains("next") == f.contains("status"))
+        return "\"login\" needs either \"next\" or \"status\"";
+    return std::nullopt;
+}
+
+ScriptProblem login(ScriptRunner& runner, const json& f) {
+    SimLoginItems& service = runner.desktop().simLoginItems();
+    if (f.contains("next"))
+        service.setNext(loginOutcomes.of(text(f, "next")));
+    else
+        service.setStatus(loginStatuses.of(text(f, "status")));
+    runner.desktop().changed();
+    return std::nullopt;
+}
+
+ScriptProblem checkPrompt(const json& f) {
+    if (!f.contains("accessibility") && !f.contains("screenCapture"))
+        return "\"prompt\" needs \"accessibility\" or \"screenCapture\"";
+    if (f.value("after", 0.0) < 0)
+        return "\"after\" must not be negative";
+    return std::nullopt;
+}
+
+ScriptProblem prompt(ScriptRunner& runner, const json& f) {
+    using Permission = PermissionPrompts::Permission;
+    PermissionPrompts& prompts = runner.desktop().prompts();
+    Duration after = fromSeconds(f.value("after", 0.0));
+    if (f.contains("accessibility"))
+        prompts.answerNext(Permission::accessibility, f["accessibility"].get<bool>(), after);
+    if (f.contains("screenCapture"))
+        prompts.answerNext(Permission::screenCapture, f["screenCapture"].get<bool>(), after);
     return std::nullopt;
 }
 
@@ -196,14 +346,9 @@ ScriptProblem click(ScriptRunner& runner, const json& f) {
             return reason;
         at = Point{centre->first, centre->second};
     }
-    SimEvents& input = runner.desktop().simEvents();
-    auto button = mouseButtons.of(f.value("button", std::string("left")));
-    NSEventModifierFlags flags = flagsFrom(f.value("mods", json::array()));
-    NSEventModifierFlags held = input.modifierFlags();
-    input.mouseMoved(at);
-    input.mouseDown(at, button, flags | held);
-    input.mouseUp(at, button, flags | held);
-    input.keysChanged(held);
+    clickAt(runner.desktop().simEvents(), at,
+            mouseButtons.of(f.value("button", std::string("left"))),
+            flagsFrom(f.value("mods", json::array())));
     return std::nullopt;
 }
 
@@ -300,6 +445,59 @@ ScriptProblem quit(ScriptRunner& runner, const json& f) {
     return std::nullopt;
 }
 
+ScriptProblem checkItem(const json& f) {
+    const json& set = f["set"];
+    for (auto& [key, value] : set.items()) {
+        if (key == "width") {
+            if (!value.is_number() || value.get<double>() < 0)
+                return "\"width\" in \"set\" must be a number of at least 0";
+        } else if (key == "title" || key == "symbol") {
+            if (!value.is_string())
+                return "\"" + key + "\" in \"set\" must be a text";
+        } else if (key == "colored") {
+            if (!value.is_boolean())
+                return "\"colored\" in \"set\" must be true or false";
+        } else {
+            return "\"set\" has no field \"" + key +
+                   "\"; it takes \"width\", \"title\", \"symbol\", \"colored\"";
+        }
+    }
+    return std::nullopt;
+}
+
+ScriptProblem item(ScriptRunner& runner, const json& f) {
+    const json& set = f["set"];
+    SimWorkspace::ItemChange change;
+    if (set.contains("width"))
+        change.width = set["width"].get<double>();
+    if (set.contains("title"))
+        change.title = set["title"].get<std::string>();
+    if (set.contains("symbol"))
+        change.symbol = set["symbol"].get<std::string>();
+    if (set.contains("colored"))
+        change.colored = set["colored"].get<bool>();
+    if (!runner.desktop().simWorkspace().changeItem(text(f, "id"), change))
+        return "no running application has the item \"" + text(f, "id") + "\"";
+    return std::nullopt;
+}
+
+ScriptProblem checkCapture(const json& f) {
+    if (!f.contains("cost") && !f.contains("fail"))
+        return "\"capture\" needs \"cost\" or \"fail\"";
+    if (f.contains("cost") && !(f["cost"].get<double>() >= 0 && f["cost"].get<double>() <= 3600))
+        return "\"cost\" must be between 0 and 3600 seconds";
+    return std::nullopt;
+}
+
+ScriptProblem capture(ScriptRunner& runner, const json& f) {
+    SimScreenCapture& service = runner.desktop().simScreenCapture();
+    if (f.contains("cost"))
+        service.cost = fromSeconds(f["cost"].get<double>());
+    if (f.contains("fail"))
+        service.failing = f["fail"].get<bool>();
+    return std::nullopt;
+}
+
 ScriptProblem checkWindow(const json& f) {
     if (!f["layer"].is_number_integer())
         return "\"layer\" must be an integer";
@@ -356,14 +554,39 @@ const std::vector<ScriptCommandEntry>& scriptCommands() {
         {"wait", {{"s", Type::number, true}}, When::anytime, checkWait, wait},
         {"dump", {}, When::anytime, {}, dump},
         {"discover", {}, When::anytime, {}, discover},
-        {"shot", {{"file", Type::text, true}, {"title", Type::text}}, When::anytime, {}, shot},
+        {"shot",
+         {{"file", Type::text, true}, {"title", Type::text}, {"frame", Type::frame}},
+         When::anytime,
+         checkShot,
+         shot},
         {"start", {}, When::beforeStart, {}, {}},
         {"reopen", {}, When::afterStart, {}, reopen},
         {"settings",
-         {{"action", Type::text, true, settingsActions.names()}},
+         {{"action", Type::text, false, settingsActions.names()},
+          {"click", Type::text},
+          {"choose", Type::text},
+          {"value", Type::text}},
          When::afterStart,
-         {},
+         checkSettings,
          settings},
+        {"key",
+         {{"press", Type::text, true}, {"mods", Type::texts, false, modifierKeys.names()}},
+         When::afterStart,
+         checkKey,
+         key},
+        {"login",
+         {{"next", Type::text, false, loginOutcomes.names()},
+          {"status", Type::text, false, loginStatuses.names()}},
+         When::anytime,
+         checkLogin,
+         login},
+        {"prompt",
+         {{"accessibility", Type::boolean},
+          {"screenCapture", Type::boolean},
+          {"after", Type::number}},
+         When::anytime,
+         checkPrompt,
+         prompt},
         {"click",
          {{"on", Type::any, true},
           {"button", Type::text, false, mouseButtons.names()},
@@ -404,6 +627,16 @@ const std::vector<ScriptCommandEntry>& scriptCommands() {
          checkWindow,
          window},
         {"closeWindow", {{"id", Type::text, true}}, When::anytime, {}, closeWindow},
+        {"item",
+         {{"id", Type::text, true}, {"set", Type::object, true}},
+         When::anytime,
+         checkItem,
+         item},
+        {"capture",
+         {{"cost", Type::number}, {"fail", Type::boolean}},
+         When::anytime,
+         checkCapture,
+         capture},
     };
     return table;
 }

@@ -38,6 +38,13 @@ class Choices {
             all.push_back(name);
         return all;
     }
+    bool has(const std::string& name) const {
+        for (auto& [n, value] : entries_) {
+            if (n == name)
+                return true;
+        }
+        return false;
+    }
     // The value of a name the schema has let through.
     const T& of(const std::string& name) const {
         for (auto& [n, value] : entries_) {

@@ -10,7 +10,9 @@
 #include "sim/SimAccessibility.h"
 #include "sim/SimApplication.h"
 #include "sim/SimEvents.h"
+#include "sim/SimScreenCapture.h"
 #include "sim/SimStatusBar.h"
+#include "sim/SimSystem.h"
 #include "sim/SimUserDefaults.h"
 #include "sim/SimWindowServer.h"
 #include "sim/SimWorkspace.h"
@@ -39,7 +41,7 @@ void time(ScriptRunner& runner, json& d) {
 
 void program(ScriptRunner& runner, json& d) {
     json program = describeProgram(runner);
-    for (const char* key : {"state", "peek", "timers", "drawer", "cover", "chevron"})
+    for (const char* key : {"state", "peek", "timers", "drawer", "cover", "chevron", "images"})
         d[key] = program.contains(key) ? program[key] : json(nullptr);
 }
 
@@ -75,9 +77,36 @@ void settingsWindow(ScriptRunner& runner, json& d) {
             continue;
         settings = {{"visible", entry->isVisible()},
                     {"key", entry->isKeyWindow()},
-                    {"title", entry->title}};
+                    {"title", entry->title},
+                    {"frame", jsonFromRect(runner.desktop().toWindowServer(entry->frame()))}};
     }
     d["settingsWindow"] = settings;
+}
+
+void settingsContent(ScriptRunner& runner, json& d) {
+    json program = describeProgram(runner);
+    for (const char* key : {"settingsView", "hero"})
+        d[key] = program.contains(key) ? program[key] : json(nullptr);
+}
+
+const char* loginStatusName(SMAppServiceStatus status) {
+    switch (status) {
+        case SMAppServiceStatus::notRegistered:
+            return "notRegistered";
+        case SMAppServiceStatus::enabled:
+            return "enabled";
+        case SMAppServiceStatus::requiresApproval:
+            return "requiresApproval";
+        case SMAppServiceStatus::notFound:
+            return "notFound";
+    }
+    return "notFound";
+}
+
+void systemServices(ScriptRunner& runner, json& d) {
+    Desktop& desktop = runner.desktop();
+    d["login"] = loginStatusName(desktop.simLoginItems().status());
+    d["prompts"] = desktop.prompts().shown();
 }
 
 void menu(ScriptRunner& runner, json& d) {
@@ -165,6 +194,10 @@ void posted(ScriptRunner& runner, json& d) {
     d["posted"] = posted;
 }
 
+void captures(ScriptRunner& runner, json& d) {
+    d["captures"] = runner.desktop().simScreenCapture().screenshots;
+}
+
 void pointerAndEnd(ScriptRunner& runner, json& d) {
     Desktop& desktop = runner.desktop();
     Point p = desktop.toWindowServer(desktop.simEvents().mouseLocation());
@@ -181,8 +214,8 @@ void pointerAndEnd(ScriptRunner& runner, json& d) {
 // object, so the order here is not the order printed.
 const std::vector<DumpGroup>& dumpGroups() {
     static const std::vector<DumpGroup> groups{
-        time,    program, statusItems, settingsWindow, menu,
-        menuBar, windows, records,     posted,         pointerAndEnd,
+        time,    program, statusItems,    settingsWindow, settingsContent, menu,          menuBar,
+        windows, records, systemServices, captures,       posted,          pointerAndEnd,
     };
     return groups;
 }

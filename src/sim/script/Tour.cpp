@@ -84,6 +84,9 @@ int runTour(const ScriptProgram& program, const TourOptions& options, std::ostre
         if (shot.is_relative())
             shot = options.folder / shot;
         c.fields["file"] = shot.string();
+        // A picture of a part of the screen goes with the step before it.
+        if (c.fields.contains("frame"))
+            continue;
         steps->push_back({shot.string(), c.fields.value("title", shot.filename().string())});
     }
     ScriptProgram tour = program;
@@ -103,6 +106,7 @@ int runTour(const ScriptProgram& program, const TourOptions& options, std::ostre
     };
 
     Desktop desktop;
+    desktop.setTextMetrics(options.textMetrics);
     PlatformInstallation installed(desktop);
     ScriptRunner runner(desktop, tour, std::move(*commands), out, err);
     int status = runner.run();

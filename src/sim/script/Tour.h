@@ -14,8 +14,10 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 
+#include "platform/ui/TextMetrics.h"
 #include "sim/script/Script.h"
 
 namespace sipo::sim {
@@ -23,6 +25,8 @@ namespace sipo::sim {
 struct TourOptions {
     std::optional<std::filesystem::path> file;  // none: the shipped tour
     std::filesystem::path folder = "sipo-tour";
+    // How the tour's desktop measures text; none: the fixed approximation.
+    std::shared_ptr<ui::TextMetrics> textMetrics;
 };
 
 // Where the shipped tour is, if it can be found.

@@ -1,0 +1,29 @@
+// The simulated desktop's text metrics: a fixed approximation of the system
+// font, so that layout comes out the same on every machine. Every character
+// is 0.55 em wide (bold 0.58), lines are 1.21 em high (rounded up) with the
+// baseline at 0.97 em, and symbols are 1.2 em square. Text wraps greedily at
+// spaces; a word longer than the line is broken.
+//
+// Scripts and layout tests measure with it; the window front, the tour and
+// the picture tests give the desktop the renderer's metrics instead
+// (`Desktop::setTextMetrics`), so that what is laid out is what is drawn.
+//
+// Stateless; main thread only, as all layout.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/TextMetrics.h"
+
+namespace sipo::sim {
+
+class ApproximateTextMetrics : public ui::TextMetrics {
+  public:
+    ui::TextMeasurement measure(const std::vector<ui::TextRun>& runs, const ui::TextStyle& style,
+                                std::optional<double> width) override;
+    Size symbolSize(const std::string& name, double pointSize, FontWeight weight) override;
+};
+
+}  // namespace sipo::sim

@@ -1,0 +1,71 @@
+#include "sim/render/ToolTipDrawing.h"
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+#include "sim/render/Renderer.h"
+
+namespace sipo::render {
+
+namespace {
+
+constexpr double fontSize = 11;
+constexpr double maxLineWidth = 300;
+constexpr double inset = 5;
+constexpr double belowPointer = 22;
+
+ui::TextStyle tagStyle() {
+    ui::TextStyle s;
+    s.font = ui::Font::system(fontSize);
+    return s;
+}
+
+// The words of `text` in lines no wider than `maxLineWidth`.
+std::vector<std::string> wrapped(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream words(text);
+    std::string line;
+    for (std::string word; words >> word;) {
+        std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && measureText(longer, tagStyle()).width > maxLineWidth) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+void drawToolTip(cairo_t* cr, const std::string& text, Point pointer, Rect screen) {
+    std::vector<std::string> lines = wrapped(text);
+    double width = 0, lineHeight = 0;
+    for (const std::string& l : lines) {
+        Size s = measureText(l, tagStyle());
+        width = std::max(width, s.width);
+        lineHeight = std::max(lineHeight, s.height);
+    }
+    Size box{width + 2 * inset, lineHeight * double(lines.size()) + 2 * inset - 2};
+    double x = std::clamp(pointer.x, screen.minX(), screen.maxX() - box.width);
+    double y = pointer.y + belowPointer;
+    if (y + box.height > screen.maxY())
+        y = pointer.y - box.height - 4;
+    cairo_rectangle(cr, x, y, box.width, box.height);
+    cairo_set_source_rgba(cr, 0.97, 0.97, 0.97, 0.98);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.2);
+    cairo_set_line_width(cr, 0.5);
+    cairo_stroke(cr);
+    double top = y + inset - 1;
+    for (const std::string& l : lines) {
+        drawText(cr, l, tagStyle(), Point{x + inset, top}, Rgba{0, 0, 0, 0.85});
+        top += lineHeight;
+    }
+}
+
+}  // namespace sipo::render

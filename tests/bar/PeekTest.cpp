@@ -1,0 +1,209 @@
+// The peek on the virtual clock: the cover over the folded strip, the bar
+// unfolded behind it, the pictures refreshed every second, and the ways the
+// peek ends (a pick, the drawer closing, a quick reopening).
+#include <gtest/gtest.h>
+
+#include "drawer/Cover.h"
+#include "items/ItemsFixture.h"
+#include "sim/SimScreenCapture.h"
+
+namespace sipo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Button = sim::SimEvents::Button;
+
+class PeekTest : public ItemsTest {
+  protected:
+    void SetUp() override {
+        sim::AppItem weather = item("Wetter");
+        weather.symbol = "cloud.sun.fill";
+        sim::AppItem heart = item("Herz");
+        heart.symbol = "heart.fill";
+        heart.colored = true;
+        launch("com.example.hidden", {weather, heart});
+        startWelcomed();
+        advance(laterStartFold);
+        runUntilIdle();
+        ASSERT_EQ(bar().state, State::collapsed);
+        sim::AppItem leaf = item("Blatt");
+        leaf.symbol = "leaf.fill";
+        launch("com.example.deep", {leaf});
+        runUntilIdle();
+        Items::images().clear();
+    }
+
+    Drawer& drawer() { return *bar().drawer; }
+    MenuItem discovered(const std::string& id) {
+        for (MenuItem& i : Items::all()) {
+            if (i.id == id)
+                return i;
+        }
+        ADD_FAILURE() << "no item " << id;
+        return {};
+    }
+    bool coverUp() { return bar().cover->panel && bar().cover->panel->isVisible(); }
+    int screenshots() { return desktop().simScreenCapture().screenshots; }
+    // From the click on the chevron to the bar unfolded behind the cover:
+    // the snapshot, 0.08 s of cover, and the pictures 0.35 s later.
+    static constexpr Duration cost = sim::SimScreenCapture::defaultCost;
+    static constexpr Duration unfolded = cost + 80ms;
+    static constexpr Duration firstPictures = unfolded + 350ms + cost;
+
+    const std::string weather = "com.example.hidden#0";
+    const std::string heart = "com.example.hidden#1";
+    const std::string leaf = "com.example.deep#0";
+};
+
+TEST_F(PeekTest, TheCoverLiesOverTheFoldedStripAndTheBarUnfoldsBehindIt) {
+    Rect line = frameOf(bar().line);
+    click(bar().toggle);
+    advance(cost);
+    ASSERT_TRUE(coverUp());
+    EXPECT_FALSE(bar().peek) << "not yet unfolded";
+    // From the screen's left edge to the right end of the line, 37 high.
+    EXPECT_EQ(bar().cover->panel->frame(), Rect(0, 982 - 37, line.maxX(), 37));
+    auto* view = dynamic_cast<CoverView*>(bar().cover->panel->contentView().get());
+    ASSERT_TRUE(view && view->image);
+    EXPECT_EQ(view->image->bitmap()->width, int(line.maxX() * 2));
+    EXPECT_EQ(view->image->bitmap()->height, 74);
+
+    advance(79ms);
+    EXPECT_FALSE(bar().peek);
+    advance(1ms);
+    EXPECT_EQ(bar().peek, State::expanded);
+    EXPECT_EQ(bar().state, State::collapsed);
+    EXPECT_EQ(bar().line->length(), Bar::separatorLength);
+    EXPECT_EQ(*chevronSymbol(), "chevron.left") << "the chevron follows the state";
+    for (const MenuItem& i : bar().hiddenItems(false))
+        EXPECT_GE(i.frame.minX(), 0) << i.id << " is on screen behind the cover";
+}
+
+TEST_F(PeekTest, ThePicturesAreRefreshedEverySecond) {
+    click(bar().toggle);
+    advance(firstPictures - 1ms);
+    EXPECT_TRUE(drawer().model->images.get().empty());
+    int before = screenshots();
+    advance(1ms);
+    EXPECT_EQ(screenshots(), before);
+    const auto& shown = drawer().model->images.get();
+    ASSERT_TRUE(shown.contains(weather) && shown.contains(heart));
+    EXPECT_TRUE(shown.at(weather)->isTemplate());
+    EXPECT_FALSE(shown.at(heart)->isTemplate());
+    EXPECT_FALSE(shown.contains(leaf)) << "always hidden";
+
+    ImageRef first = shown.at(weather);
+    advance(1s + cost);
+    EXPECT_NE(drawer().model->images.get().at(weather), first);
+    EXPECT_EQ(screenshots(), before + 1);
+    advance(1s + cost);
+    EXPECT_EQ(screenshots(), before + 2);
+}
+
+TEST_F(PeekTest, APickTakesTheCoverAwayAndPressesAnItemAlreadyOnScreen) {
+    click(bar().toggle);
+    advance(firstPictures);
+    // As the drawer may know it during a peek: where it stands behind the cover.
+    MenuItem picked = discovered(weather);
+    ASSERT_GE(picked.frame.minX(), 0);
+    bar().pick(picked, false);
+    runUntilIdle();
+    EXPECT_FALSE(coverUp()) << "at once";
+    EXPECT_EQ(bar().state, State::expanded);
+    ASSERT_EQ(desktop().simAccessibility().actions.size(), 1u) << "pressed at once";
+    EXPECT_EQ(desktop().simAccessibility().actions[0].id, weather);
+    EXPECT_EQ(desktop().simAccessibility().actions[0].action, "AXPress");
+}
+
+TEST_F(PeekTest, ClosingTheDrawerFoldsBackAndTheCoverGoesLater) {
+    click(bar().toggle);
+    advance(unfolded);
+    ASSERT_TRUE(bar().peek);
+    drawer().hide();
+    EXPECT_FALSE(bar().peek);
+    EXPECT_EQ(bar().line->length(), Bar::foldedLength);
+    advance(349ms);
+    EXPECT_TRUE(coverUp());
+    advance(1ms);
+    EXPECT_FALSE(coverUp());
+
+    // Reopened at once, the next cover waits until 0.4 s after the end.
+    click(bar().toggle);
+    int before = screenshots();
+    advance(49ms);
+    EXPECT_EQ(screenshots(), before) << "no snapshot yet";
+    advance(1ms + cost);
+    EXPECT_TRUE(coverUp());
+}
+
+TEST_F(PeekTest, APeekBegunWhileTheLastOneSleptRefreshesAlone) {
+    // Open until closed.
+    defaults().setObject(0, Settings::delayKey);
+    click(bar().toggle);
+    advance(firstPictures);
+    drawer().hide();
+    click(bar().toggle);
+    advance(firstPictures + 400ms);
+    ASSERT_TRUE(bar().peek);
+    int before = screenshots();
+    advance(10 * (1s + cost));
+    EXPECT_EQ(screenshots(), before + 10) << "one refresh a second";
+}
+
+TEST_F(PeekTest, TwoOpeningsWaitingForTheGapMakeOnePeek) {
+    defaults().setObject(0, Settings::delayKey);
+    click(bar().toggle);
+    advance(firstPictures);
+    drawer().hide();
+    // Opened, closed and opened again while the next peek waits for the gap.
+    click(bar().toggle);
+    advance(100ms);
+    drawer().hide();
+    click(bar().toggle);
+    advance(1s);
+    ASSERT_TRUE(bar().peek);
+    int before = screenshots();
+    advance(10 * (1s + cost));
+    EXPECT_EQ(screenshots(), before + 10) << "one refresh a second";
+}
+
+TEST_F(PeekTest, AnOptionClickPeeksWithTheAlwaysHiddenItems) {
+    click(bar().toggle, Button::left, NSEventModifierFlagOption);
+    advance(firstPictures);
+    EXPECT_EQ(bar().peek, State::all);
+    EXPECT_TRUE(drawer().model->images.get().contains(leaf));
+    EXPECT_EQ(ids(drawer().model->items.get()), (std::vector<std::string>{leaf, heart, weather}));
+}
+
+TEST_F(PeekTest, NoPeekOverAnUnfoldedBarOrWithoutThePermission) {
+    bar().set(State::expanded);
+    int before = screenshots();
+    bar().openDrawer(false);
+    advance(2);
+    EXPECT_FALSE(bar().peek);
+    EXPECT_FALSE(coverUp());
+
+    bar().drawer->hide();
+    bar().set(State::collapsed);
+    desktop().simWindowServer().screenCaptureAllowed = false;
+    before = screenshots();
+    click(bar().toggle);
+    advance(2);
+    EXPECT_TRUE(drawer().model->shown.get());
+    EXPECT_FALSE(bar().peek);
+    EXPECT_FALSE(coverUp());
+    EXPECT_EQ(screenshots(), before);
+    EXPECT_EQ(desktop().simWindowServer().screenCaptureRequests, 0) << "nothing asks";
+}
+
+TEST_F(PeekTest, AFailingSnapshotGivesThePeekUp) {
+    desktop().simScreenCapture().failing = true;
+    click(bar().toggle);
+    advance(2);
+    EXPECT_TRUE(drawer().model->shown.get());
+    EXPECT_FALSE(bar().peek);
+    EXPECT_FALSE(coverUp());
+}
+
+}  // namespace
+}  // namespace sipo::testing
