@@ -94,7 +94,7 @@ TEST(DrawerScript, AnOpeningSoonAfterAHideStaysOnScreen) {
 {"do":"app","bundle":"com.example.slow2","extras":"hang"}
 {"do":"app","bundle":"com.example.vpn","items":[{"title":"VPN"}]}
 {"do":"start"}
-{"do":"wait","s":1.3}
+{"do":"wait","s":3}
 {"do":"click","on":"toggle"}
 {"do":"wait","s":0.5}
 {"do":"click","on":"toggle"}

@@ -237,6 +237,28 @@ const std::vector<SoakAction>& soakActions() {
          [](SoakWorld&) -> std::optional<json> {
              return json{{"do", "reopen"}};
          }},
+        {"item changes", 2,
+         [](SoakWorld& w) -> std::optional<json> {
+             if (w.bundles.empty())
+                 return std::nullopt;
+             json set = json::object();
+             if (w.chance(0.5))
+                 set["width"] = w.chance(0.1) ? 0 : double(10 + w.below(40));
+             if (w.chance(0.5))
+                 set["title"] = "T" + std::to_string(w.below(100));
+             if (w.chance(0.3))
+                 set["colored"] = w.chance(0.5);
+             return json{{"do", "item"},
+                         {"id", w.any(w.bundles) + "#" + std::to_string(w.below(3))},
+                         {"set", set}};
+         }},
+        {"capture", 1,
+         [](SoakWorld& w) -> std::optional<json> {
+             // Late (a slow capture), failing, or back to normal.
+             if (w.chance(0.5))
+                 return json{{"do", "capture"}, {"fail", w.chance(0.4)}};
+             return json{{"do", "capture"}, {"cost", std::round(w.uniform(0, 2) * 100) / 100}};
+         }},
         {"fault", 2,
          [](SoakWorld& w) -> std::optional<json> {
              static const std::vector<std::string> kinds{"events", "vanish", "quitDuringDiscovery"};
@@ -489,6 +511,11 @@ SoakResult runWith(const std::string& preset, std::uint64_t seed, SoakDriver::Ne
 }
 
 std::optional<json> drawAction(SoakWorld& w) {
+    // The settings window's demonstration plays while it is open and costs a
+    // run most of its time: a person reads it for a few steps, then closes it.
+    auto delegate = std::dynamic_pointer_cast<AppDelegate>(w.desktop.application().delegate());
+    if (delegate && delegate->window && w.chance(0.3))
+        return json{{"do", "settings"}, {"action", w.chance(0.5) ? "close" : "done"}};
     const auto& actions = soakActions();
     int total = 0;
     for (const SoakAction& a : actions)

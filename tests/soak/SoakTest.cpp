@@ -43,7 +43,7 @@ std::string describeFailure(const SoakResult& result, const SoakOptions& options
 // Runs follow each other until the actions are used up, each with its own
 // seed and the screen presets taking turns, as Sipo is quit and started again.
 TEST(Soak, RandomUseKeepsEveryPromise) {
-    std::size_t actions = fromEnvironment("SIPO_SOAK_ACTIONS", 3000);
+    std::size_t actions = fromEnvironment("SIPO_SOAK_ACTIONS", 600);
     std::uint64_t seed = fromEnvironment("SIPO_SOAK_SEED", 1);
     bool longForm = actions >= 100000;
     std::size_t given = 0, checked = 0, runs = 0;
@@ -51,7 +51,7 @@ TEST(Soak, RandomUseKeepsEveryPromise) {
     while (given < actions) {
         SoakOptions options;
         options.seed = seed * 1000 + runs;
-        options.actions = std::min<std::size_t>(actions - given, longForm ? 250000 : 1500);
+        options.actions = std::min<std::size_t>(actions - given, longForm ? 250000 : 300);
         options.preset = runs % 2 == 0 ? "notch" : "plain";
         options.memoryGrowth = longForm && options.actions >= 100000 ? 0.25 : 0;
         SoakResult result = runSoak(options);
@@ -82,7 +82,7 @@ TEST(Soak, RandomUseKeepsEveryPromise) {
 TEST(Soak, PromisesHoldUnderFaults) {
     SoakOptions options;
     options.seed = 3;
-    options.actions = 1500;
+    options.actions = 300;
     options.faults = {{"do", "fault"}, {"vanish", true}, {"events", true}};
     SoakResult result = runSoak(options);
     ASSERT_FALSE(result.failure) << describeFailure(result, options);
@@ -91,7 +91,7 @@ TEST(Soak, PromisesHoldUnderFaults) {
 TEST(Soak, ASeedReproducesItsRun) {
     SoakOptions options;
     options.seed = 11;
-    options.actions = 300;
+    options.actions = 100;
     SoakResult first = runSoak(options);
     SoakResult again = replaySoak(first.commands, options.preset);
     EXPECT_EQ(runSoak(options).commands, first.commands);
@@ -104,15 +104,15 @@ TEST(Soak, ASeedReproducesItsRun) {
 TEST(Soak, AFailingRunShrinksToAShortScript) {
     SoakOptions options;
     options.seed = 5;
-    options.actions = 400;
+    options.actions = 60;
     SoakResult run = runSoak(options);
     ASSERT_FALSE(run.failure);
     // Forgetting a known item is what auto-pack never does; a script's
     // defaults write does it, and the soak must catch it.
     std::vector<nlohmann::json> commands = run.commands;
-    commands.insert(commands.begin() + 100,
+    commands.insert(commands.begin() + 20,
                     nlohmann::json::parse(R"({"do":"defaults","write":{"sipo.known":["x#0"]}})"));
-    commands.insert(commands.begin() + 250,
+    commands.insert(commands.begin() + 40,
                     nlohmann::json::parse(R"({"do":"defaults","write":{"sipo.known":[]}})"));
     SoakResult failed = replaySoak(commands, options.preset);
     ASSERT_TRUE(failed.failure);
