@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace sipo {
 
@@ -33,6 +34,13 @@ struct Settings {
     // Ids of the menu bar items already seen; none before the first check.
     static std::optional<std::set<std::string>> known();
     static void setKnown(const std::optional<std::set<std::string>>& ids);
+    // Those of `ids` that are known; none exactly when `known` is none. Reads
+    // the stored list in place instead of copying all of it into a set, so
+    // that a long memory costs a check next to nothing.
+    static std::optional<std::set<std::string>> knownAmong(const std::vector<std::string>& ids);
+    // Adds `ids` to the known ones (to none when `known` is none) and stores
+    // the result as `setKnown` would; stores nothing when all were known.
+    static void addKnown(const std::vector<std::string>& ids);
 
     // A Boolean setting as the store holds it, with its default.
     static bool boolean(const char* key, bool fallback);

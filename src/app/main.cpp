@@ -147,18 +147,25 @@ json describeProgram() {
     return d;
 }
 
-// The middle of the item's button in the open drawer, global coordinates.
-std::optional<std::pair<double, double>> drawerItemCentre(const std::string& id) {
+// The middle of the item's button in the open drawer, global coordinates, as
+// the pointer finds it: where the target scene has it, while it can take a
+// click (on the platform, from the moment it starts fading in until the
+// moment it starts fading out).
+std::optional<std::pair<double, double>> drawerItemCentre(const std::string& id,
+                                                          std::string& reason) {
     auto delegate = programDelegate();
     if (!delegate || !delegate->bar)
         return std::nullopt;
     Drawer& drawer = *delegate->bar->drawer;
-    if (!drawer.model->shown.peek() || !drawer.hasPanel() || !drawer.panel()->isVisible())
+    if (!drawer.hasPanel() || !drawer.panel()->isVisible())
         return std::nullopt;
-    const ui::SceneNode* button = drawer.hostingView().scene().find(id);
-    // Still fully transparent at the very start of the opening, it takes no click.
-    if (!button || button->presentedOpacity <= 0)
+    const ui::SceneNode* button = drawer.hostingView().targetScene().find(id);
+    if (!button)
         return std::nullopt;
+    if (!drawer.model->shown.peek() || button->presentedOpacity <= 0) {
+        reason = "the button of \"" + id + "\" in the drawer takes no click now: it is fading out";
+        return std::nullopt;
+    }
     // The host's scene runs from the panel's top left, y downwards.
     Rect panel = drawer.panel()->frame();
     return std::pair{panel.minX() + button->visualFrame.midX(),
@@ -238,9 +245,12 @@ std::optional<std::pair<double, double>> settingsControlCentre(const std::string
     auto host = settingsHost();
     if (!host)
         return std::nullopt;
-    const ui::SceneNode* control = SettingsScene::control(host->scene(), label);
+    // Where the control takes a click: the pointer goes by the target of an
+    // animation, not by what it shows on the way.
+    const ui::Scene& scene = host->targetScene();
+    const ui::SceneNode* control = SettingsScene::control(scene, label);
     if (!control)
-        control = SettingsScene::hint(host->scene(), label);
+        control = SettingsScene::hint(scene, label);
     if (!control)
         return std::nullopt;
     // The content fills the window, title bar included, from its top left.

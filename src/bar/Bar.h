@@ -70,6 +70,7 @@ class Bar : public ActionTarget, public std::enable_shared_from_this<Bar> {
 
     // Clicks and the context menu
     bool performAction(std::string_view selector) override;
+    bool respondsToSelector(std::string_view selector) const override;
     void toggleClicked();
     void edgeClicked();
     void showMenu();
@@ -97,6 +98,8 @@ class Bar : public ActionTarget, public std::enable_shared_from_this<Bar> {
 
     // Auto-pack
     void watchForNewItems();
+    // Moves the item to the hidden side; true when it landed left of the line.
+    static Async<bool> pack(std::weak_ptr<Bar> bar, MenuItem item);
 
   private:
     Bar() = default;
@@ -106,6 +109,12 @@ class Bar : public ActionTarget, public std::enable_shared_from_this<Bar> {
     // The on-screen windows without desktop elements, front to back; an
     // unavailable list is empty.
     static Array onScreenWindows();
+    void packNewItems();
+    void checkLater(Duration delay);
+    // No mouse movement for a while, no button held, and nothing of the bar
+    // in use: a move may start.
+    bool userIsAway() const;
+    static Task packAndRemember(std::weak_ptr<Bar> bar, MenuItem item);
 };
 
 }  // namespace sipo

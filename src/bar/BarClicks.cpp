@@ -5,18 +5,32 @@
 
 namespace sipo {
 
+namespace {
+// The actions the status items' buttons and the menu send, by selector.
+constexpr std::pair<std::string_view, void (Bar::*)()> actions[] = {
+    {"toggleClicked", &Bar::toggleClicked},
+    {"edgeClicked", &Bar::edgeClicked},
+    {"showAll", &Bar::showAll},
+    {"openSettings", &Bar::openSettings},
+};
+}  // namespace
+
 bool Bar::performAction(std::string_view selector) {
-    if (selector == "toggleClicked")
-        toggleClicked();
-    else if (selector == "edgeClicked")
-        edgeClicked();
-    else if (selector == "showAll")
-        showAll();
-    else if (selector == "openSettings")
-        openSettings();
-    else
-        return false;
-    return true;
+    for (auto [name, action] : actions) {
+        if (name == selector) {
+            (this->*action)();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Bar::respondsToSelector(std::string_view selector) const {
+    for (auto [name, action] : actions) {
+        if (name == selector)
+            return true;
+    }
+    return false;
 }
 
 void Bar::toggleClicked() {

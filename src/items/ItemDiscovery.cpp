@@ -7,6 +7,7 @@
 // discovery down to the few applications that do.
 #include <algorithm>
 #include <set>
+#include <string_view>
 
 #include "items/Items.h"
 #include "platform/ItemId.h"
@@ -40,15 +41,29 @@ std::optional<std::string> value(const AXUIElementRef& element, const std::strin
     return std::nullopt;
 }
 
-// Trimmed as the platform's whitespace set trims: spaces and tabs, never
-// line breaks.
-std::string trimmed(const std::string& text) {
-    constexpr const char* whitespace = " \t";
-    auto first = text.find_first_not_of(whitespace);
-    if (first == std::string::npos)
-        return {};
-    auto last = text.find_last_not_of(whitespace);
-    return text.substr(first, last - first + 1);
+// The platform's whitespace set: tab and the Unicode space separators
+// (general category Zs), in UTF-8; never line breaks.
+constexpr std::string_view whitespace[] = {
+    "\t",     " ",      "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004",
+    "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200a", "\u202f", "\u205f", "\u3000",
+};
+
+// The length of the whitespace character `text` starts (or, `atEnd`, ends)
+// with; 0 for none.
+std::size_t whitespaceAt(std::string_view text, bool atEnd) {
+    for (std::string_view space : whitespace) {
+        if (atEnd ? text.ends_with(space) : text.starts_with(space))
+            return space.size();
+    }
+    return 0;
+}
+
+std::string trimmed(std::string_view text) {
+    while (std::size_t n = whitespaceAt(text, false))
+        text.remove_prefix(n);
+    while (std::size_t n = whitespaceAt(text, true))
+        text.remove_suffix(n);
+    return std::string(text);
 }
 
 std::optional<std::string> rawTitle(const AXUIElementRef& element) {

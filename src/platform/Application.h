@@ -46,6 +46,7 @@ class Application {
     virtual void terminate() = 0;
     // Whether the application answers an action sent without a target.
     virtual bool performAction(std::string_view selector) = 0;
+    virtual bool respondsToSelector(std::string_view selector) const = 0;
     // `popUpMenuPositioningItem:atLocation:inView:` with no view: shows `menu`
     // with the top-left corner of its entry `item` at `location` (global
     // coordinates), tracks it until it closes and sends the chosen entry's

@@ -58,7 +58,14 @@ inline constexpr VirtualKeyCode kVK_Tab = 0x30;
 inline constexpr VirtualKeyCode kVK_Space = 0x31;
 inline constexpr VirtualKeyCode kVK_Delete = 0x33;
 inline constexpr VirtualKeyCode kVK_Escape = 0x35;
+inline constexpr VirtualKeyCode kVK_RightCommand = 0x36;
 inline constexpr VirtualKeyCode kVK_Command = 0x37;
+inline constexpr VirtualKeyCode kVK_Shift = 0x38;
+inline constexpr VirtualKeyCode kVK_Option = 0x3A;
+inline constexpr VirtualKeyCode kVK_Control = 0x3B;
+inline constexpr VirtualKeyCode kVK_RightShift = 0x3C;
+inline constexpr VirtualKeyCode kVK_RightOption = 0x3D;
+inline constexpr VirtualKeyCode kVK_RightControl = 0x3E;
 inline constexpr VirtualKeyCode kVK_ANSI_KeypadEnter = 0x4C;
 
 }  // namespace sipo

@@ -19,6 +19,8 @@ class ActionTarget {
     virtual ~ActionTarget() = default;
     // Answers false when the target does not respond to the selector.
     virtual bool performAction(std::string_view selector) = 0;
+    // Whether it would: a menu that enables its entries by itself asks this.
+    virtual bool respondsToSelector(std::string_view selector) const = 0;
 };
 
 struct MenuEntry {
@@ -44,6 +46,9 @@ class Menu {
   public:
     explicit Menu(std::string title = {}) : title(std::move(title)) {}
     std::string title;
+    // On, as on the platform: an entry whose target (or, without one, the
+    // application) responds to its action is enabled whatever `enabled`
+    // says. Off: each entry is as enabled as it says.
     bool autoenablesItems = true;
     std::vector<MenuEntry> items;
     void addItem(MenuEntry entry) { items.push_back(std::move(entry)); }

@@ -4,6 +4,11 @@
 
 namespace sipo {
 
+bool PlatformView::isTransparentAt(Point local) const {
+    (void)local;
+    return false;
+}
+
 PlatformView::~PlatformView() {
     // A subview kept elsewhere outlives this view: it has no superview then.
     for (auto& view : subviews_)
@@ -222,6 +227,32 @@ void Window::performClose() {
         return;
     }
     close();
+}
+
+namespace {
+// Whether `view` and its subviews leave the point (in the coordinates of
+// the view's superview) fully transparent.
+bool transparentIn(const PlatformView& view, Point p) {
+    Point local{p.x - view.frame().minX(), p.y - view.frame().minY()};
+    if (!NSMouseInRect(local, view.bounds(), false))
+        return true;
+    if (!view.isTransparentAt(local))
+        return false;
+    for (const auto& subview : view.subviews()) {
+        if (!transparentIn(*subview, local))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool Window::passesClickAt(Point global) const {
+    if (ignoresMouseEvents)
+        return *ignoresMouseEvents;
+    if (opaque || backgroundColor.resolved(Appearance::aqua).alpha > 0)
+        return false;
+    return !contentView_ ||
+           transparentIn(*contentView_, Point{global.x - frame_.minX(), global.y - frame_.minY()});
 }
 
 bool Window::isVisible() const {

@@ -58,6 +58,9 @@ class PlatformView : public std::enable_shared_from_this<PlatformView> {
     virtual Size fittingSize() const { return {}; }
     // Whether the view has content that changes with time (an animation).
     virtual bool isAnimating() const { return false; }
+    // Whether the view leaves the pixel at `local` (its own coordinates, y
+    // up) fully transparent; a plain view may draw anywhere in its bounds.
+    virtual bool isTransparentAt(Point local) const;
     // The view's window came on screen, or left it (ordered out, closed or
     // destroyed). Work tied to the view's time on screen starts and ends
     // here; the default passes the news on to the subviews.
@@ -205,6 +208,12 @@ class Window {
 
     int level = 0;
     bool opaque = true;
+    // None: the platform's default, where a click on a fully transparent
+    // pixel of a window that is not opaque goes to the window below. True:
+    // every click passes; false: the window takes every one.
+    std::optional<bool> ignoresMouseEvents;
+    // Whether a click at `global` passes through the window to the one below.
+    bool passesClickAt(Point global) const;
     Color backgroundColor = Color(0.93, 0.93, 0.93);
     bool hasShadow = true;
     bool hidesOnDeactivate = false;

@@ -47,19 +47,22 @@ bool AppMenus::open(const App& app, int itemIndex) {
 
 void AppMenus::closeAll() {
     for (const std::string& id : std::exchange(opened_, {}))
-        desktop_.windowList().closeApplicationWindow(id);
+        desktop_.windowList().fadeOutApplicationWindow(id, fade);
+}
+
+const WindowEntry* AppMenus::openWindow(const std::string& id) const {
+    const WindowEntry* w = desktop_.windowList().applicationWindow(id);
+    return w && !w->closing ? w : nullptr;
 }
 
 bool AppMenus::isOpen(pid_t pid, int itemIndex) const {
     std::string id = windowIdOf(pid, itemIndex);
-    return std::find(opened_.begin(), opened_.end(), id) != opened_.end() &&
-           desktop_.windowList().applicationWindow(id) != nullptr;
+    return std::find(opened_.begin(), opened_.end(), id) != opened_.end() && openWindow(id);
 }
 
 bool AppMenus::anyOpen() const {
-    return std::any_of(opened_.begin(), opened_.end(), [&](const std::string& id) {
-        return desktop_.windowList().applicationWindow(id) != nullptr;
-    });
+    return std::any_of(opened_.begin(), opened_.end(),
+                       [&](const std::string& id) { return openWindow(id) != nullptr; });
 }
 
 void AppMenus::itemPressed(BarItem& barItem, bool leftButton) {
@@ -73,7 +76,7 @@ void AppMenus::itemPressed(BarItem& barItem, bool leftButton) {
 
 void AppMenus::clickedElsewhere(Point global) {
     for (const std::string& id : opened_) {
-        const WindowEntry* w = desktop_.windowList().applicationWindow(id);
+        const WindowEntry* w = openWindow(id);
         // A popover is a panel the user works in; a pop-up menu closes with
         // the choice made in it.
         if (w && w->kind == WindowEntry::Kind::application &&

@@ -7,7 +7,10 @@
 // an item with `none` opens nothing. They open when the user clicks the item
 // or when the accessibility interface presses it, and they close when the
 // user presses the mouse anywhere else (a popover stays open for a click
-// inside it), or when their application quits.
+// inside it), or when their application quits. A menu that closes fades out
+// (`fade`): for that moment it is still on screen and in the window list,
+// so that whoever hears of the click that closed it still sees it, as on a
+// Mac; it takes no more clicks. Quitting takes the windows away at once.
 //
 //   desktop.appMenus().open(*app, 0);
 //   desktop.appMenus().isOpen(app->pid, 0);
@@ -23,6 +26,7 @@
 #include "platform/Geometry.h"
 #include "platform/ItemId.h"
 #include "sim/Apps.h"
+#include "sim/WindowList.h"
 
 namespace sipo::sim {
 
@@ -47,6 +51,7 @@ class AppMenus {
     void itemPressed(BarItem& item, bool leftButton);
     void clickedElsewhere(Point global);
 
+    static constexpr Duration fade = std::chrono::milliseconds{200};
     static constexpr double popupWidth = 200;
     static constexpr double popupHeight = 150;
     static constexpr double popoverWidth = 320;
@@ -54,6 +59,7 @@ class AppMenus {
 
   private:
     std::string windowIdOf(pid_t pid, int itemIndex) const;
+    const WindowEntry* openWindow(const std::string& id) const;
 
     Desktop& desktop_;
     std::vector<std::string> opened_;  // window ids, still open or not

@@ -4,8 +4,9 @@
 // baseline at 0.97 em, and symbols are 1.2 em square. Text wraps greedily at
 // spaces; a word longer than the line is broken.
 //
-// Scripts and layout tests measure with it; the window front, the tour and
-// the picture tests give the desktop the renderer's metrics instead
+// Tests that make a desktop of their own and the view layer's tests measure
+// with it; the program's binary (its window, scripts and tour) and the
+// picture tests give the desktop the renderer's metrics instead
 // (`Desktop::setTextMetrics`), so that what is laid out is what is drawn.
 //
 // Stateless; main thread only, as all layout.

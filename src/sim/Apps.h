@@ -11,6 +11,7 @@
 
 #include "platform/Accessibility.h"
 #include "platform/Image.h"
+#include "platform/Time.h"
 #include "platform/Value.h"
 #include "platform/Workspace.h"
 
@@ -20,6 +21,16 @@ struct BarItem;
 
 // How an application answers the request for its extras menu bar.
 enum class ExtrasAnswer { ok, unsupported, noValue, failure, hang };
+
+// An accessibility request (an attribute read or an action) that does not
+// simply succeed: it answers `error`, or, hanging, answers nothing until the
+// caller's messaging time-out has passed.
+struct AXFault {
+    AXError error = kAXErrorFailure;
+    bool hangs = false;
+};
+// By attribute or action name.
+using AXFaults = std::map<std::string, AXFault>;
 
 struct AppItem {
     // The title attributes; none means the attribute has no value.
@@ -31,8 +42,11 @@ struct AppItem {
     bool colored = false;
     enum class MenuKind { popup, popover, none } menu = MenuKind::popup;
     std::vector<std::string> actions{"AXPress", "AXShowMenu"};
-    // Actions the item supports but fails, with the error they answer.
-    std::map<std::string, AXError> failing;
+    // Attribute reads and supported actions that fail or hang.
+    AXFaults faults;
+    // The "AXPosition" the item reports instead of its place in the bar, as
+    // an application whose element disagrees with its window.
+    std::optional<Point> position;
     // Its place in the menu bar; none for a child of zero width.
     std::shared_ptr<BarItem> bar;
 };
@@ -42,12 +56,20 @@ struct App {
     std::optional<std::string> bundle;
     std::optional<std::string> name;
     ImageRef icon;
+    // False: the application has no icon, and none is made for it.
+    bool hasIcon = true;
     bool launching = false;
     NSApplicationActivationPolicy policy = NSApplicationActivationPolicy::regular;
     ExtrasAnswer extras = ExtrasAnswer::ok;
+    // Reads of its extras menu bar ("AXChildren") that fail or hang.
+    AXFaults faults;
+    // What every accessibility request to it takes to answer, on the
+    // caller's clock: other processes go on meanwhile.
+    Duration requestTime{};
     std::vector<AppItem> items;
     bool running = true;
-    float messagingTimeout = 0;  // 0: the system's default
+    // The last time-out set on its element, 0 for the system's default.
+    float messagingTimeout = 0;
 };
 
 inline constexpr pid_t controlCenterPid = 90;

@@ -1,5 +1,6 @@
 #include "sim/Desktop.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -69,6 +70,9 @@ Desktop::Desktop(DesktopOptions options)
             defaults_->setObject(order, kStatusItemPositionKeyPrefix + item.autosaveName);
     });
     menuBar_.onLayout = [this] { changed(); };
+    menuBar_.schedule = [this](Duration after, std::function<void()> step) {
+        elsewhere(after, std::move(step));
+    };
     windowList_.onChange = [this] { changed(); };
     menuBar_.configure(primaryScreen(), preset_.statusBarThickness, preset_.housing);
     installSystemItems();
@@ -82,6 +86,7 @@ Desktop::~Desktop() {
         installed.emplace(*this);
     shutdownProgram();
     menuBar_.onLayout = nullptr;
+    menuBar_.schedule = nullptr;
     windowList_.onChange = nullptr;
     onChange = nullptr;
 }
@@ -185,15 +190,47 @@ void Desktop::shutdownProgram() {
     loop_->clear();
     application_->setDelegate(nullptr);
     loop_->clear();
+    // The other processes outlive the program.
+    wakeForElsewhere();
 }
 
 void Desktop::blockMainThread(Duration d) {
     if (d <= Duration::zero())
         return;
-    if (virtualClock_)
-        virtualClock_->set(later(virtualClock_->now(), d));
-    else
+    if (!virtualClock_) {
         std::this_thread::sleep_for(d);
+        runElsewhereDue();
+        return;
+    }
+    TimePoint end = later(virtualClock_->now(), d);
+    while (!elsewhere_.empty() && elsewhere_.front().at <= end) {
+        virtualClock_->set(std::max(virtualClock_->now(), elsewhere_.front().at));
+        runElsewhereDue();
+    }
+    virtualClock_->set(end);
+}
+
+void Desktop::elsewhere(Duration after, std::function<void()> what) {
+    TimePoint at = later(loop_->now(), after);
+    auto place = std::upper_bound(elsewhere_.begin(), elsewhere_.end(), at,
+                                  [](TimePoint t, const Elsewhere& e) { return t < e.at; });
+    elsewhere_.insert(place, Elsewhere{at, std::move(what)});
+    loop_->asyncAfter(after, [this] { runElsewhereDue(); });
+}
+
+void Desktop::runElsewhereDue() {
+    while (!elsewhere_.empty() && elsewhere_.front().at <= loop_->now()) {
+        auto what = std::move(elsewhere_.front().what);
+        elsewhere_.erase(elsewhere_.begin());
+        what();
+    }
+}
+
+void Desktop::wakeForElsewhere() {
+    for (auto& e : elsewhere_) {
+        Duration after = e.at > loop_->now() ? e.at - loop_->now() : Duration::zero();
+        loop_->asyncAfter(after, [this] { runElsewhereDue(); });
+    }
 }
 
 void Desktop::changed() {

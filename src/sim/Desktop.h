@@ -129,14 +129,21 @@ class Desktop : public Platform {
     void setInputSource(InputSource* source);
     bool hasInputSource() const { return input_ != nullptr; }
     // The main thread waits that long for a process that does not answer:
-    // time passes and nothing runs meanwhile.
+    // time passes and nothing of the program runs meanwhile, while other
+    // processes (see `elsewhere`) go on.
     void blockMainThread(Duration d);
+    // Something another process (an application, the window server) does
+    // `after` from now. It happens at that moment in every mode of the loop,
+    // also while the main thread is blocked; ties in the order given.
+    void elsewhere(Duration after, std::function<void()> what);
     // Everything the user could see may have changed.
     void changed();
     std::function<void()> onChange;
 
   private:
     void installSystemItems();
+    void runElsewhereDue();
+    void wakeForElsewhere();
 
     DesktopOptions options_;
     VirtualClock* virtualClock_ = nullptr;  // the loop's, when it is virtual
@@ -163,6 +170,11 @@ class Desktop : public Platform {
     PermissionPrompts prompts_{*this};
     bool started_ = false;
     InputSource* input_ = nullptr;
+    struct Elsewhere {
+        TimePoint at;
+        std::function<void()> what;
+    };
+    std::vector<Elsewhere> elsewhere_;  // by time, ties in the order given
 };
 
 }  // namespace sipo::sim

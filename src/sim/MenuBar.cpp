@@ -1,6 +1,7 @@
 #include "sim/MenuBar.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ScreenCoordinates.h"
 #include "sim/ScreenPresets.h"
@@ -97,14 +98,28 @@ void MenuBar::setLength(BarItem& item, double length) {
     if (item.length == length)
         return;
     item.length = length;
-    layout();
+    layoutSoon();
 }
 
 void MenuBar::setVisible(BarItem& item, bool visible) {
     if (item.visible == visible)
         return;
     item.visible = visible;
-    layout();
+    layoutSoon();
+}
+
+void MenuBar::layoutSoon() {
+    if (!schedule || layoutLatency <= Duration::zero()) {
+        layout();
+        return;
+    }
+    // One layout takes in every change made meanwhile.
+    if (std::exchange(layoutPending_, true))
+        return;
+    schedule(layoutLatency, [this] {
+        if (layoutPending_)
+            layout();
+    });
 }
 
 std::vector<std::shared_ptr<BarItem>> MenuBar::sortedOthers() const {
@@ -120,6 +135,7 @@ std::vector<std::shared_ptr<BarItem>> MenuBar::sortedOthers() const {
 }
 
 void MenuBar::layout() {
+    layoutPending_ = false;
     double x = primary_.frame.maxX() - rightMargin;
     double y = primary_.frame.maxY() - height_;
     auto place = [&](BarItem& item) {

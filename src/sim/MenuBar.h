@@ -9,6 +9,13 @@
 // Windows abut; an item 10000 long pushes everything left of it off screen
 // (negative x). Items under the camera housing are on screen but not visible.
 //
+// As on a Mac, the bar lays its items out again a moment after a status
+// item's length or visibility changed (`layoutLatency`, 100 ms unless a
+// script sets another): until then every window frame, and so the window
+// list, the accessibility frames and the pictures, shows the old layout.
+// Code that must see the new place waits for it, as the pick does; a test
+// that needs the new layout at once sets the latency to 0.
+//
 // A command-drag takes an item out, and drops it next to the item under the
 // pointer (right of it when the pointer is on its right half), storing the
 // new order value for the item's autosave name as the system does.
@@ -22,6 +29,7 @@
 
 #include "platform/Geometry.h"
 #include "platform/Screens.h"
+#include "platform/Time.h"
 
 namespace sipo::sim {
 
@@ -72,6 +80,13 @@ class MenuBar {
     double top() const { return primary_.frame.maxY(); }
     Rect windowServerFrame(const BarItem& item) const;
 
+    static constexpr Duration defaultLayoutLatency = std::chrono::milliseconds{100};
+    Duration layoutLatency = defaultLayoutLatency;
+    // Runs a step of the window server after a while, whatever the program
+    // is doing then; without it the bar lays out at once.
+    std::function<void(Duration, std::function<void()>)> schedule;
+    bool layoutPending() const { return layoutPending_; }
+
     // A command-drag: the system's own items stay put; a dragged item lands
     // next to the item under `x` (global), as the class comment says.
     bool canDrag(const BarItem& item) const { return !item.system; }
@@ -84,6 +99,7 @@ class MenuBar {
 
   private:
     void layout();
+    void layoutSoon();
     double leftEndOrder() const;
     double rightEndOrder() const;
     std::vector<std::shared_ptr<BarItem>> sortedOthers() const;
@@ -95,6 +111,7 @@ class MenuBar {
     std::vector<std::shared_ptr<BarItem>> items_;
     int nextSerial_ = 1;
     PositionStore store_;
+    bool layoutPending_ = false;
 };
 
 }  // namespace sipo::sim

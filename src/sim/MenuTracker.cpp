@@ -84,11 +84,23 @@ bool MenuTracker::trackIn(std::shared_ptr<Menu> menu, Rect wanted) {
     return true;
 }
 
+bool MenuTracker::isEnabled(const MenuEntry& entry) const {
+    if (entry.isSeparator)
+        return false;
+    if (!open_ || !open_->autoenablesItems || entry.action.empty())
+        return entry.enabled;
+    if (auto target = entry.target.lock())
+        return target->respondsToSelector(entry.action);
+    if (entry.hasTarget)
+        return false;  // its target has gone
+    return desktop_.simApplication().respondsToSelector(entry.action);
+}
+
 bool MenuTracker::choose(const std::string& title) {
     if (!open_)
         return false;
     for (auto& entry : open_->items) {
-        if (entry.isSeparator || entry.title != title || !entry.enabled)
+        if (entry.isSeparator || entry.title != title || !isEnabled(entry))
             continue;
         chosen_ = entry;
         dismiss();
@@ -125,7 +137,7 @@ bool MenuTracker::chooseAt(Point global) {
     if (!index)
         return false;
     const MenuEntry& entry = open_->items[*index];
-    if (entry.isSeparator || !entry.enabled)
+    if (!isEnabled(entry))
         return false;
     chosen_ = entry;
     dismiss();
@@ -144,7 +156,7 @@ bool MenuTracker::keyPressed(const std::string& characters, std::uint16_t keyCod
                                               NSEventModifierFlagOption |
                                               NSEventModifierFlagControl | NSEventModifierFlagShift;
     for (auto& entry : open_->items) {
-        if (entry.isSeparator || !entry.enabled || entry.keyEquivalent.empty())
+        if (!isEnabled(entry) || entry.keyEquivalent.empty())
             continue;
         if (entry.keyEquivalent != characters ||
             (flags & relevant) != (entry.keyEquivalentModifierMask & relevant))

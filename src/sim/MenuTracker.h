@@ -29,6 +29,9 @@ class MenuTracker {
     // (global); answers whether an entry was chosen.
     bool popUp(std::shared_ptr<Menu> menu, std::size_t item, Point location);
     const Menu* openMenu() const { return open_.get(); }
+    // Whether an entry of the open menu is enabled as the platform shows it:
+    // validated by its target when the menu enables its entries by itself.
+    bool isEnabled(const MenuEntry& entry) const;
     // Chooses the enabled entry with that title; false when there is none.
     bool choose(const std::string& title);
     void dismiss();

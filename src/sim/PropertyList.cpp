@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+#include <string_view>
+
 #include "sim/PropertyListCheck.h"
 
 namespace sipo::sim {
@@ -154,6 +156,47 @@ plist_t toPlist(const Value& value) {
         default:
             return nullptr;
     }
+}
+
+// Whether the digits of an <integer> lie beyond the signed 64-bit range.
+bool beyondInt64(std::string_view number) {
+    bool negative = !number.empty() && number.front() == '-';
+    if (!number.empty() && (number.front() == '-' || number.front() == '+'))
+        number.remove_prefix(1);
+    while (number.size() > 1 && number.front() == '0')
+        number.remove_prefix(1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    std::string_view limit = negative ? "9223372036854775808" : "9223372036854775807";
+    return number.size() > limit.size() || (number.size() == limit.size() && number > limit);
+}
+
+// The library wraps an integer beyond the signed 64-bit range into another
+// value (2^64 - 1 becomes -1). On the platform such a number does not bridge
+// to a signed integer and stays the number it is: read it as a real.
+std::string keepingWideIntegers(const std::string& xml) {
+    constexpr std::string_view open = "<integer>", close = "</integer>";
+    std::string out;
+    std::size_t at = 0;
+    while (true) {
+        std::size_t start = xml.find(open, at);
+        std::size_t end = start == std::string::npos ? start : xml.find(close, start);
+        if (end == std::string::npos)
+            break;
+        std::string_view number(xml.data() + start + open.size(), end - start - open.size());
+        std::size_t first = number.find_first_not_of(" \t\r\n");
+        std::size_t last = number.find_last_not_of(" \t\r\n");
+        number = first == std::string_view::npos ? std::string_view()
+                                                 : number.substr(first, last - first + 1);
+        out.append(xml, at, start - at);
+        if (beyondInt64(number))
+            out.append("<real>").append(number).append("</real>");
+        else
+            out.append(xml, start, end + close.size() - start);
+        at = end + close.size();
+    }
+    out.append(xml, at, std::string::npos);
+    return out;
 }
 
 bool validUtf8(const std::string& text) {
@@ -322,6 +365,10 @@ std::optional<Value> parsePropertyList(const std::string& bytes, std::string* re
         return fail();
     auto checked = checkPropertyList(bytes, why);
     if (!checked)
+        return fail();
+    if (!checked->starts_with("bplist"))
+        *checked = keepingWideIntegers(*checked);
+    if (checked->size() > UINT32_MAX)
         return fail();
     plist_t root = nullptr;
     plist_from_memory(checked->data(), std::uint32_t(checked->size()), &root);

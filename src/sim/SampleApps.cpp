@@ -21,6 +21,35 @@ struct SampleApp {
     std::vector<SampleItem> items;
 };
 
+// Started by hand, in this order.
+const std::vector<SampleApp>& laterApps() {
+    static const std::vector<SampleApp> apps{
+        {true, "de.spielkiste.app", "Spielkiste", {{"Spiele", "gamecontroller.fill", true}}},
+        {true, "de.lesezeichen.app", "Lesezeichen", {{"Leseliste", "bookmark.fill"}}},
+        {true, "de.drucker.status", "Druckerstatus", {{"Drucker", "printer.fill"}}},
+        {true, "de.blattgruen.app", "Blattgrün", {{"Energie", "leaf.fill", true}}},
+    };
+    return apps;
+}
+
+std::shared_ptr<App> launch(Desktop& desktop, const SampleApp& sample) {
+    App app;
+    app.pid = desktop.simWorkspace().nextPid();
+    app.bundle = sample.bundle;
+    app.name = sample.name;
+    for (const auto& i : sample.items) {
+        AppItem item;
+        item.title = Value(std::string(i.title));
+        item.symbol = i.symbol;
+        item.colored = i.colored;
+        item.menu = i.menu;
+        item.width = 30;
+        app.items.push_back(std::move(item));
+    }
+    return desktop.simWorkspace().launch(
+        std::move(app), sample.right ? MenuBar::Placement::right : MenuBar::Placement::left);
+}
+
 }  // namespace
 
 void addSampleApps(Desktop& desktop) {
@@ -77,23 +106,27 @@ void addSampleApps(Desktop& desktop) {
         {false, "de.farbe.pipette", "Pipette", {{"Farbe", "paintbrush.fill", true}}},
         {false, "de.globus.zeit", "Weltzeit", {{"Weltzeit", "globe"}}},
     };
-    for (const auto& sample : apps) {
-        App app;
-        app.pid = desktop.simWorkspace().nextPid();
-        app.bundle = sample.bundle;
-        app.name = sample.name;
-        for (const auto& i : sample.items) {
-            AppItem item;
-            item.title = Value(std::string(i.title));
-            item.symbol = i.symbol;
-            item.colored = i.colored;
-            item.menu = i.menu;
-            item.width = 30;
-            app.items.push_back(std::move(item));
-        }
-        desktop.simWorkspace().launch(
-            std::move(app), sample.right ? MenuBar::Placement::right : MenuBar::Placement::left);
+    for (const auto& sample : apps)
+        launch(desktop, sample);
+}
+
+std::shared_ptr<App> startSampleApp(Desktop& desktop) {
+    for (const auto& sample : laterApps()) {
+        if (!desktop.simWorkspace().appWithBundle(sample.bundle))
+            return launch(desktop, sample);
     }
+    return nullptr;
+}
+
+std::shared_ptr<App> quitSampleApp(Desktop& desktop) {
+    const auto& apps = laterApps();
+    for (auto sample = apps.rbegin(); sample != apps.rend(); ++sample) {
+        if (auto app = desktop.simWorkspace().appWithBundle(sample->bundle)) {
+            desktop.simWorkspace().quit(*app);
+            return app;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace sipo::sim

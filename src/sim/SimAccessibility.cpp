@@ -11,23 +11,238 @@ namespace sipo::sim {
 
 namespace {
 
-struct ApplicationElement : AXUIElement {
+// Every element of this desktop answers its own attributes and actions; the
+// service in front of them checks the permission and counts the requests.
+struct SimElement : AXUIElement {
+    virtual AXError copyAttribute(Desktop& desktop, const std::string& attribute, Value& value) = 0;
+    virtual AXError perform(Desktop&, const std::string&) { return kAXErrorActionUnsupported; }
+};
+
+// What a request costs that hangs: the main thread waits for the time-out.
+AXError hang(Desktop& desktop, float messagingTimeout) {
+    float timeout =
+        messagingTimeout > 0 ? messagingTimeout : SimAccessibility::defaultMessagingTimeout;
+    desktop.blockMainThread(fromSeconds(timeout));
+    return kAXErrorCannotComplete;
+}
+
+// The fault asked for this request, if any: its answer, after its time.
+std::optional<AXError> fault(Desktop& desktop, const AXFaults& faults, const std::string& name) {
+    auto found = faults.find(name);
+    if (found == faults.end())
+        return std::nullopt;
+    return found->second.hangs ? hang(desktop, 0) : found->second.error;
+}
+
+// The application as it answers now: none once it has quit. Every request
+// to it takes its time first, in which it may quit.
+std::shared_ptr<App> answering(Desktop& desktop, const std::weak_ptr<App>& weak) {
+    auto app = weak.lock();
+    if (!app || !app->running)
+        return nullptr;
+    desktop.blockMainThread(app->requestTime);
+    return app->running ? app : nullptr;
+}
+
+std::vector<std::shared_ptr<BarItem>> programItems(Desktop& desktop) {
+    std::vector<std::shared_ptr<BarItem>> list;
+    for (auto& item : desktop.menuBar().items()) {
+        if (item->owner == sipoPid)
+            list.push_back(item);
+    }
+    return list;
+}
+
+// An item's frame in the window server's space: where its window stands, or
+// an empty stretch of the bar's height for one without a window.
+Rect itemFrame(Desktop& desktop, const BarItem* placed) {
+    MenuBar& bar = desktop.menuBar();
+    if (placed && placed->frame)
+        return bar.windowServerFrame(*placed);
+    return Rect(0, 0, 0, bar.height());
+}
+
+AXError frameAttribute(Rect frame, const std::string& attribute, Value& value) {
+    if (attribute == "AXPosition") {
+        value = frame.origin;
+        return kAXErrorSuccess;
+    }
+    if (attribute == "AXSize") {
+        value = frame.size;
+        return kAXErrorSuccess;
+    }
+    if (attribute == "AXRole") {
+        value = "AXMenuBarItem";
+        return kAXErrorSuccess;
+    }
+    return kAXErrorAttributeUnsupported;
+}
+
+// One of another application's items, by its index among the application's.
+struct AppItemElement : SimElement {
+    std::weak_ptr<App> app;
+    int index = 0;
+
+    const AppItem* item(const App& a) const {
+        return std::size_t(index) < a.items.size() ? &a.items[std::size_t(index)] : nullptr;
+    }
+
+    AXError copyAttribute(Desktop& desktop, const std::string& attribute, Value& value) override {
+        auto a = answering(desktop, app);
+        const AppItem* appItem = a ? item(*a) : nullptr;
+        if (!appItem)
+            return kAXErrorInvalidUIElement;
+        if (auto error = fault(desktop, appItem->faults, attribute))
+            return *error;
+        if (attribute == "AXPosition" && appItem->position) {
+            value = *appItem->position;
+            return kAXErrorSuccess;
+        }
+        const Value* given = attribute == "AXTitle"         ? &appItem->title
+                             : attribute == "AXDescription" ? &appItem->description
+                             : attribute == "AXHelp"        ? &appItem->help
+                                                            : nullptr;
+        if (!given)
+            return frameAttribute(itemFrame(desktop, appItem->bar.get()), attribute, value);
+        if (given->isNone())
+            return kAXErrorNoValue;
+        value = *given;
+        return kAXErrorSuccess;
+    }
+
+    AXError perform(Desktop& desktop, const std::string& action) override {
+        auto a = answering(desktop, app);
+        const AppItem* appItem = a ? item(*a) : nullptr;
+        if (!appItem)
+            return kAXErrorInvalidUIElement;
+        const auto& actions = appItem->actions;
+        if (std::find(actions.begin(), actions.end(), action) == actions.end())
+            return kAXErrorActionUnsupported;
+        if (auto error = fault(desktop, appItem->faults, action))
+            return *error;
+        desktop.simAccessibility().actions.push_back({itemId(*a, index), action});
+        if (action == "AXPress" || action == "AXShowMenu")
+            desktop.appMenus().open(*a, index);
+        return kAXErrorSuccess;
+    }
+};
+
+// One of the program's own status items: a frame and a role, no titles.
+// Pressing goes through its button, which this desktop does not offer to the
+// accessibility interface.
+struct ProgramItemElement : SimElement {
+    std::weak_ptr<BarItem> own;
+
+    std::shared_ptr<BarItem> placed(Desktop& desktop) const {
+        auto item = own.lock();
+        auto all = programItems(desktop);
+        return item && std::find(all.begin(), all.end(), item) != all.end() ? item : nullptr;
+    }
+
+    AXError copyAttribute(Desktop& desktop, const std::string& attribute, Value& value) override {
+        auto item = placed(desktop);
+        if (!item)
+            return kAXErrorInvalidUIElement;
+        AXError error = frameAttribute(itemFrame(desktop, item.get()), attribute, value);
+        bool titled =
+            attribute == "AXTitle" || attribute == "AXDescription" || attribute == "AXHelp";
+        return error == kAXErrorAttributeUnsupported && titled ? kAXErrorNoValue : error;
+    }
+
+    AXError perform(Desktop& desktop, const std::string&) override {
+        return placed(desktop) ? kAXErrorActionUnsupported : kAXErrorInvalidUIElement;
+    }
+};
+
+AXError menuBarAttribute(const std::string& attribute, Array children, Value& value) {
+    if (attribute == "AXChildren") {
+        value = Value(std::move(children));
+        return kAXErrorSuccess;
+    }
+    if (attribute == "AXRole") {
+        value = "AXMenuBar";
+        return kAXErrorSuccess;
+    }
+    return kAXErrorAttributeUnsupported;
+}
+
+// Another application's extras menu bar: one child per item it keeps there,
+// zero-width children included.
+struct AppExtrasElement : SimElement {
+    std::weak_ptr<App> app;
+
+    AXError copyAttribute(Desktop& desktop, const std::string& attribute, Value& value) override {
+        auto a = answering(desktop, app);
+        if (!a)
+            return kAXErrorInvalidUIElement;
+        if (auto error = fault(desktop, a->faults, attribute))
+            return *error;
+        Array children;
+        for (std::size_t i = 0; i < a->items.size(); ++i) {
+            auto child = std::make_shared<AppItemElement>();
+            child->app = a;
+            child->index = int(i);
+            children.push_back(AXUIElementRef(child));
+        }
+        return menuBarAttribute(attribute, std::move(children), value);
+    }
+};
+
+// The program's own status items form its extras menu bar, as on a Mac.
+struct ProgramExtrasElement : SimElement {
+    AXError copyAttribute(Desktop& desktop, const std::string& attribute, Value& value) override {
+        if (!desktop.programStarted())
+            return kAXErrorInvalidUIElement;
+        Array children;
+        for (auto& own : programItems(desktop)) {
+            auto child = std::make_shared<ProgramItemElement>();
+            child->own = own;
+            children.push_back(AXUIElementRef(child));
+        }
+        return menuBarAttribute(attribute, std::move(children), value);
+    }
+};
+
+// An application made from a process identifier: any number makes one, and
+// whether a process answers shows only when it is asked.
+struct ApplicationElement : SimElement {
     explicit ApplicationElement(pid_t p) : pid(p) {}
     pid_t pid;
     float messagingTimeout = 0;
-};
 
-// Of another application, or of the program itself (no App then).
-struct ExtrasElement : AXUIElement {
-    pid_t pid = 0;
-    std::weak_ptr<App> app;
-};
+    AXError copyAttribute(Desktop& desktop, const std::string& attribute, Value& value) override {
+        if (pid == sipoPid && desktop.programStarted())
+            return programAttribute(attribute, value);
+        auto a = answering(desktop, desktop.simWorkspace().app(pid));
+        if (!a)
+            return kAXErrorInvalidUIElement;
+        if (attribute != "AXExtrasMenuBar")
+            return kAXErrorAttributeUnsupported;
+        switch (a->extras) {
+            case ExtrasAnswer::ok: {
+                auto extras = std::make_shared<AppExtrasElement>();
+                extras->app = a;
+                value = AXUIElementRef(extras);
+                return kAXErrorSuccess;
+            }
+            case ExtrasAnswer::unsupported:
+                return kAXErrorAttributeUnsupported;
+            case ExtrasAnswer::noValue:
+                return kAXErrorNoValue;
+            case ExtrasAnswer::failure:
+                return kAXErrorFailure;
+            case ExtrasAnswer::hang:
+                return hang(desktop, messagingTimeout);
+        }
+        return kAXErrorFailure;
+    }
 
-struct ItemElement : AXUIElement {
-    pid_t pid = 0;
-    std::weak_ptr<App> app;
-    int index = 0;
-    std::weak_ptr<BarItem> own;  // one of the program's status items
+    AXError programAttribute(const std::string& attribute, Value& value) {
+        if (attribute != "AXExtrasMenuBar")
+            return kAXErrorAttributeUnsupported;
+        value = AXUIElementRef(std::make_shared<ProgramExtrasElement>());
+        return kAXErrorSuccess;
+    }
 };
 
 }  // namespace
@@ -39,8 +254,6 @@ bool SimAccessibility::AXIsProcessTrustedWithOptions(bool prompt) {
 }
 
 AXUIElementRef SimAccessibility::AXUIElementCreateApplication(pid_t pid) {
-    // As on a Mac, any number makes an element; whether a process answers
-    // shows only when it is asked.
     return std::make_shared<ApplicationElement>(pid);
 }
 
@@ -73,170 +286,22 @@ AXError SimAccessibility::AXUIElementCopyAttributeValue(const AXUIElementRef& el
 AXError SimAccessibility::answer(const AXUIElementRef& element, const std::string& attribute,
                                  Value& value) {
     value = Value();
-    if (!element)
+    auto* own = dynamic_cast<SimElement*>(element.get());
+    if (!own)
         return kAXErrorIllegalArgument;
     if (!trusted)
         return kAXErrorAPIDisabled;
-    MenuBar& bar = desktop_.menuBar();
-    auto ownItems = [&] {
-        std::vector<std::shared_ptr<BarItem>> list;
-        for (auto& item : bar.items()) {
-            if (item->owner == sipoPid)
-                list.push_back(item);
-        }
-        return list;
-    };
-
-    if (auto* application = dynamic_cast<ApplicationElement*>(element.get())) {
-        bool isProgram = application->pid == sipoPid && desktop_.programStarted();
-        auto app = desktop_.simWorkspace().app(application->pid);
-        if (!isProgram && (!app || !app->running))
-            return kAXErrorInvalidUIElement;
-        if (attribute != "AXExtrasMenuBar")
-            return kAXErrorAttributeUnsupported;
-        auto extras = std::make_shared<ExtrasElement>();
-        extras->pid = application->pid;
-        if (isProgram) {
-            value = AXUIElementRef(extras);
-            return kAXErrorSuccess;
-        }
-        switch (app->extras) {
-            case ExtrasAnswer::ok:
-                extras->app = app;
-                value = AXUIElementRef(extras);
-                return kAXErrorSuccess;
-            case ExtrasAnswer::unsupported:
-                return kAXErrorAttributeUnsupported;
-            case ExtrasAnswer::noValue:
-                return kAXErrorNoValue;
-            case ExtrasAnswer::failure:
-                return kAXErrorFailure;
-            case ExtrasAnswer::hang: {
-                float timeout = application->messagingTimeout > 0 ? application->messagingTimeout
-                                                                  : defaultMessagingTimeout;
-                desktop_.blockMainThread(fromSeconds(timeout));
-                return kAXErrorCannotComplete;
-            }
-        }
-        return kAXErrorFailure;
-    }
-
-    if (auto* extras = dynamic_cast<ExtrasElement*>(element.get())) {
-        Array children;
-        if (extras->pid == sipoPid) {
-            if (!desktop_.programStarted())
-                return kAXErrorInvalidUIElement;
-            int index = 0;
-            for (auto& own : ownItems()) {
-                auto child = std::make_shared<ItemElement>();
-                child->pid = sipoPid;
-                child->index = index++;
-                child->own = own;
-                children.push_back(AXUIElementRef(child));
-            }
-        } else {
-            auto app = extras->app.lock();
-            if (!app || !app->running)
-                return kAXErrorInvalidUIElement;
-            for (std::size_t i = 0; i < app->items.size(); ++i) {
-                auto child = std::make_shared<ItemElement>();
-                child->pid = app->pid;
-                child->app = app;
-                child->index = int(i);
-                children.push_back(AXUIElementRef(child));
-            }
-        }
-        if (attribute == "AXChildren") {
-            value = Value(std::move(children));
-            return kAXErrorSuccess;
-        }
-        if (attribute == "AXRole") {
-            value = "AXMenuBar";
-            return kAXErrorSuccess;
-        }
-        return kAXErrorAttributeUnsupported;
-    }
-
-    auto* item = dynamic_cast<ItemElement*>(element.get());
-    if (!item)
-        return kAXErrorIllegalArgument;
-    // The item's place in the bar, none for a zero-width child, and its
-    // title attributes (the program's own items have none here).
-    std::shared_ptr<BarItem> placed;
-    const AppItem* appItem = nullptr;
-    std::shared_ptr<App> app;
-    if (item->pid == sipoPid && item->app.expired()) {
-        placed = item->own.lock();
-        auto own = ownItems();
-        if (!placed || std::find(own.begin(), own.end(), placed) == own.end())
-            return kAXErrorInvalidUIElement;
-    } else {
-        app = item->app.lock();
-        if (!app || !app->running || std::size_t(item->index) >= app->items.size())
-            return kAXErrorInvalidUIElement;
-        appItem = &app->items[std::size_t(item->index)];
-        placed = appItem->bar;
-    }
-
-    Rect frame(0, 0, 0, bar.height());
-    if (placed && placed->frame)
-        frame = bar.windowServerFrame(*placed);
-    if (attribute == "AXPosition") {
-        value = frame.origin;
-        return kAXErrorSuccess;
-    }
-    if (attribute == "AXSize") {
-        value = frame.size;
-        return kAXErrorSuccess;
-    }
-    if (attribute == "AXRole") {
-        value = "AXMenuBarItem";
-        return kAXErrorSuccess;
-    }
-    const Value* given = nullptr;
-    if (attribute == "AXTitle")
-        given = appItem ? &appItem->title : nullptr;
-    else if (attribute == "AXDescription")
-        given = appItem ? &appItem->description : nullptr;
-    else if (attribute == "AXHelp")
-        given = appItem ? &appItem->help : nullptr;
-    else
-        return kAXErrorAttributeUnsupported;
-    if (!given || given->isNone())
-        return kAXErrorNoValue;
-    value = *given;
-    return kAXErrorSuccess;
+    return own->copyAttribute(desktop_, attribute, value);
 }
 
 AXError SimAccessibility::AXUIElementPerformAction(const AXUIElementRef& element,
                                                    const std::string& action) {
-    if (!element)
+    auto* own = dynamic_cast<SimElement*>(element.get());
+    if (!own)
         return kAXErrorIllegalArgument;
     if (!trusted)
         return kAXErrorAPIDisabled;
-    auto* item = dynamic_cast<ItemElement*>(element.get());
-    if (!item) {
-        bool known = dynamic_cast<ApplicationElement*>(element.get()) ||
-                     dynamic_cast<ExtrasElement*>(element.get());
-        return known ? kAXErrorActionUnsupported : kAXErrorIllegalArgument;
-    }
-    auto app = item->app.lock();
-    if (!app) {
-        // The program's own items: pressing them goes through their buttons,
-        // which this desktop does not offer to the accessibility interface.
-        return item->own.expired() ? kAXErrorInvalidUIElement : kAXErrorActionUnsupported;
-    }
-    if (!app->running || std::size_t(item->index) >= app->items.size())
-        return kAXErrorInvalidUIElement;
-    const AppItem& appItem = app->items[std::size_t(item->index)];
-    if (std::find(appItem.actions.begin(), appItem.actions.end(), action) == appItem.actions.end())
-        return kAXErrorActionUnsupported;
-    if (auto failure = appItem.failing.find(action); failure != appItem.failing.end())
-        return failure->second;
-    actions.push_back({itemId(*app, item->index), action});
-    if (action == "AXPress" || action == "AXShowMenu")
-        desktop_.appMenus().open(*app, item->index);
-    return kAXErrorSuccess;
+    return own->perform(desktop_, action);
 }
 
 }  // namespace sipo::sim

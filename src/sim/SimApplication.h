@@ -26,6 +26,9 @@ class SimApplication : public Application {
     bool isActive() const override { return active_; }
     void terminate() override;
     bool performAction(std::string_view selector) override;
+    bool respondsToSelector(std::string_view selector) const override {
+        return selector == "terminate:";
+    }
     bool popUpMenu(std::shared_ptr<Menu> menu, std::size_t item, Point location) override;
 
     // The user launches the running program again.

@@ -1,6 +1,7 @@
 #include "sim/SimEvents.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <utility>
 
@@ -60,7 +61,27 @@ Event SimEvents::makeEvent(NSEventType type, Point global, NSEventModifierFlags 
     return e;
 }
 
+Point SimEvents::onScreens(Point global) const {
+    // On a screen, the pointer reaches its left edge and its top edge (y is
+    // up here), and stops a point short of the right and the bottom one.
+    constexpr double lastPoint = 1;
+    std::optional<Point> nearest;
+    double best = 0;
+    for (const Screen& screen : desktop_.preset().screens) {
+        Rect f = screen.frame;
+        Point p{std::clamp(global.x, f.minX(), f.maxX() - lastPoint),
+                std::clamp(global.y, f.minY() + lastPoint, f.maxY())};
+        double d = std::hypot(p.x - global.x, p.y - global.y);
+        if (!nearest || d < best) {
+            nearest = p;
+            best = d;
+        }
+    }
+    return nearest.value_or(global);
+}
+
 void SimEvents::mouseMoved(Point global) {
+    global = onScreens(global);
     pointer_ = global;
     lastMouseMove_ = desktop_.loop().now();
     auto w = desktop_.windowList().windowAt(global);
@@ -103,6 +124,7 @@ void SimEvents::keyDown(std::uint16_t keyCode, const std::string& characters,
 }
 
 void SimEvents::mouseDown(Point global, Button button, NSEventModifierFlags flags) {
+    global = onScreens(global);
     pointer_ = global;
     flags_ = flags;
     buttons_ |= button == Button::left ? 1u : 2u;
@@ -112,6 +134,7 @@ void SimEvents::mouseDown(Point global, Button button, NSEventModifierFlags flag
     if (hit)
         pressed_ = Press{hit->kind, hit->number, hit->barItem};
     dragging_.reset();
+    dragAt_.reset();
     closing_ = 0;
     const WindowEntry* w = hit ? &*hit : nullptr;
 
@@ -173,6 +196,7 @@ void SimEvents::mouseDown(Point global, Button button, NSEventModifierFlags flag
 }
 
 void SimEvents::mouseDragged(Point global, NSEventModifierFlags flags) {
+    global = onScreens(global);
     pointer_ = global;
     flags_ = flags;
     lastMouseMove_ = desktop_.loop().now();
@@ -182,12 +206,21 @@ void SimEvents::mouseDragged(Point global, NSEventModifierFlags flags) {
                                         window->windowNumber(), window->frame()));
         }
     }
+    if (!dragging_)
+        return;
+    bool held = (flags & NSEventModifierFlagCommand) && (buttons_ & 1u);
+    if (!held) {
+        dragging_.reset();
+        dragAt_.reset();
+    } else {
+        dragAt_ = global;
+    }
     // The item being moved follows the pointer on screen.
-    if (dragging_)
-        desktop_.changed();
+    desktop_.changed();
 }
 
 void SimEvents::mouseUp(Point global, Button button, NSEventModifierFlags flags) {
+    global = onScreens(global);
     pointer_ = global;
     flags_ = flags;
     buttons_ &= ~(button == Button::left ? 1u : 2u);
@@ -206,7 +239,10 @@ void SimEvents::mouseUp(Point global, Button button, NSEventModifierFlags flags)
         return;
     }
     if (auto item = std::exchange(dragging_, nullptr)) {
-        desktop_.menuBar().drop(*item, global.x);
+        auto at = std::exchange(dragAt_, std::nullopt);
+        MenuBar& bar = desktop_.menuBar();
+        if (at && at->y <= bar.top() && at->y >= bar.top() - bar.height())
+            bar.drop(*item, at->x);
         desktop_.changed();
         return;
     }

@@ -6,7 +6,12 @@
 // of this program reaches its `sendEvent`, and anything else (another
 // application's window or menu bar item, the desktop) goes to that
 // application and to the program's global monitors. With Command held on a
-// status item, the press starts a command-drag that moves the item.
+// status item, the press starts a command-drag that moves the item, as the
+// menu bar does: the item follows the drag events while each of them holds
+// Command with the button down (one without abandons the drag, and the item
+// stays where it was), and it lands where the last of them was, if that lies
+// in the menu bar; a press and release without a drag in between moves
+// nothing.
 #pragma once
 
 #include <functional>
@@ -46,7 +51,13 @@ class SimEvents : public Events {
     // without modifiers ("q", ","), `keyCode` the virtual key code.
     void keyDown(std::uint16_t keyCode, const std::string& characters, NSEventModifierFlags flags);
     // The pointer moves without an event (`CGWarpMouseCursorPosition`).
-    void warp(Point global) { pointer_ = global; }
+    void warp(Point global) { pointer_ = onScreens(global); }
+    // The pointer cannot leave the screens: a point outside all of them
+    // comes to the nearest point on one, as the platform holds the pointer.
+    Point onScreens(Point global) const;
+    // The mouse buttons held from now on, as `pressedMouseButtons` answers
+    // them (bit 0 left, bit 1 right, bit 2 other), without a press or release.
+    void holdButtons(unsigned buttons) { buttons_ = buttons; }
 
     TimePoint lastMouseMove() const { return lastMouseMove_; }
     // The menu bar item a command-drag is moving, if one is.
@@ -84,6 +95,8 @@ class SimEvents : public Events {
     };
     std::optional<Press> pressed_;
     std::shared_ptr<BarItem> dragging_;
+    // Where the drag has taken the item so far; none before its first step.
+    std::optional<Point> dragAt_;
     // The program window whose close button took the last mouse-down.
     int closing_ = 0;
     // The number of the program window the pointer is over, 0 for none: it

@@ -102,30 +102,49 @@ CGEventRef SimWindowServer::CGEventCreateMouseEvent(const CGEventSourceRef& sour
     return e;
 }
 
+namespace {
+// The flag a modifier key holds; 0 for any other key.
+CGEventFlags modifierOfKey(std::uint16_t keyCode) {
+    switch (keyCode) {
+        case kVK_Command:
+        case kVK_RightCommand:
+            return kCGEventFlagMaskCommand;
+        case kVK_Shift:
+        case kVK_RightShift:
+            return kCGEventFlagMaskShift;
+        case kVK_Option:
+        case kVK_RightOption:
+            return kCGEventFlagMaskAlternate;
+        case kVK_Control:
+        case kVK_RightControl:
+            return kCGEventFlagMaskControl;
+        default:
+            return 0;
+    }
+}
+}  // namespace
+
 void SimWindowServer::CGEventPost(CGEventTapLocation, const CGEventRef& event) {
     if (!event)
         return;
     posted.push_back(*event);
     SimEvents& input = desktop_.simEvents();
     Point global = desktop_.toGlobal(event->location);
-    // The keys an event says are held are the keys held, for as long as the
-    // synthetic key stays down.
     NSEventModifierFlags flags = event->flags;
+    // The keyboard's state changes only by its keys, each its own flag; a
+    // mouse event carries its flags for itself and leaves the keys as they are.
+    NSEventModifierFlags keys = input.modifierFlags();
+    CGEventFlags key = modifierOfKey(event->keyCode);
     switch (event->type) {
         case kCGEventKeyDown:
-            if (event->keyCode == kVK_Command)
-                heldByEvents_ |= kCGEventFlagMaskCommand;
-            input.keysChanged(input.modifierFlags() | flags | heldByEvents_);
-            break;
+            input.keysChanged(keys | key);
+            return;
         case kCGEventKeyUp:
-            if (event->keyCode == kVK_Command)
-                heldByEvents_ &= ~kCGEventFlagMaskCommand;
-            input.keysChanged(flags | heldByEvents_);
-            break;
+            input.keysChanged(keys & ~key);
+            return;
         case kCGEventMouseMoved:
-            input.keysChanged(flags);
             input.mouseMoved(global);
-            break;
+            return;
         case kCGEventLeftMouseDown:
             input.mouseDown(global, SimEvents::Button::left, flags);
             break;
@@ -143,8 +162,9 @@ void SimWindowServer::CGEventPost(CGEventTapLocation, const CGEventRef& event) {
             input.mouseUp(global, SimEvents::Button::right, flags);
             break;
         default:
-            break;
+            return;
     }
+    input.keysChanged(keys);
 }
 
 std::int32_t SimWindowServer::CGWarpMouseCursorPosition(Point location) {

@@ -42,12 +42,9 @@ class SimWindowServer : public WindowServer {
     std::vector<CGEvent> posted;
     // Makes event creation fail, as the platform may.
     bool failEventCreation = false;
-    // The modifier keys that posted events hold down now.
-    CGEventFlags heldByEvents() const { return heldByEvents_; }
 
   private:
     Desktop& desktop_;
-    CGEventFlags heldByEvents_ = 0;
 };
 
 }  // namespace sipo::sim

@@ -55,7 +55,7 @@ std::shared_ptr<App> SimWorkspace::launch(App spec, MenuBar::Placement placement
         throw std::invalid_argument("process identifier " + std::to_string(spec.pid) +
                                     " is not free");
     auto a = std::make_shared<App>(std::move(spec));
-    if (!a->icon)
+    if (!a->icon && a->hasIcon)
         a->icon = makeApplicationIcon(a->name.value_or(a->bundle.value_or("?")));
     // Items come in right to left when they all go to the right end, so that
     // they keep the application's own order, left to right.

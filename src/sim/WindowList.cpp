@@ -115,6 +115,20 @@ bool WindowList::closeApplicationWindow(const std::string& id) {
     return n > 0;
 }
 
+void WindowList::fadeOutApplicationWindow(const std::string& id, Duration fade) {
+    auto it = std::find_if(others_.begin(), others_.end(),
+                           [&](const WindowEntry& e) { return e.id == id && !e.closing; });
+    if (it == others_.end())
+        return;
+    it->closing = true;
+    int number = it->number;
+    desktop_.elsewhere(fade, [this, number] {
+        if (std::erase_if(others_, [&](const auto& e) { return e.number == number; }))
+            changed();
+    });
+    changed();
+}
+
 void WindowList::closeApplicationWindowsOf(int owner) {
     if (std::erase_if(others_, [&](const auto& e) { return e.owner == owner; }))
         changed();
@@ -201,10 +215,13 @@ std::vector<WindowEntry> WindowList::onScreen() const {
 
 std::optional<WindowEntry> WindowList::windowAt(Point global) const {
     for (auto& e : onScreen()) {
-        // Transparent margins of a panel still take the click, as the
-        // platform hands clicks to a window wherever its frame is.
-        if (NSMouseInRect(global, e.frame, false))
-            return e;
+        if (e.closing || !NSMouseInRect(global, e.frame, false))
+            continue;
+        // A fully transparent pixel of a window that is not opaque passes
+        // the click to the window below, as the window server does.
+        if (e.window && e.window->passesClickAt(global))
+            continue;
+        return e;
     }
     return std::nullopt;
 }

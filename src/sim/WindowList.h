@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Time.h"
 #include "platform/Value.h"
 #include "platform/View.h"
 #include "platform/Windows.h"
@@ -36,6 +37,8 @@ struct WindowEntry {
     std::shared_ptr<BarItem> barItem;  // Kind::statusItem
     std::string id;                    // Kind::application and Kind::menu: the script's id
     std::uint64_t z = 0;               // within a level, larger is further front
+    // Fading out: still on screen and in the window list, no longer taking clicks.
+    bool closing = false;
 };
 
 class WindowList : public Windows {
@@ -60,6 +63,9 @@ class WindowList : public Windows {
     void showApplicationWindow(const std::string& id, int owner, int layer, Rect global,
                                WindowEntry::Kind kind = WindowEntry::Kind::application);
     bool closeApplicationWindow(const std::string& id);
+    // The window fades out: it stays on screen, taking no clicks, for
+    // `fade`, then goes (unless it was shown afresh meanwhile).
+    void fadeOutApplicationWindow(const std::string& id, Duration fade);
     void closeApplicationWindowsOf(int owner);
     const WindowEntry* applicationWindow(const std::string& id) const;
 

@@ -49,12 +49,14 @@ TEST_F(LifecycleTest, ALaterStartFoldsAfterTheShortPause) {
     EXPECT_FALSE(bar().line->button()->image());
 }
 
-TEST_F(LifecycleTest, AnIdleFoldedBarRunsNoTimer) {
+TEST_F(LifecycleTest, AnIdleFoldedBarRunsOnlyTheCheckForNewItems) {
     startWelcomed();
     advance(2);
     ASSERT_EQ(bar().state, State::collapsed);
-    EXPECT_EQ(loop().pendingTimerCount(), 0u) << loop().describePending();
-    EXPECT_EQ(loop().nextDeadline(), MainLoop::distantFuture) << loop().describePending();
+    EXPECT_EQ(loop().pendingTimerCount(), 1u) << loop().describePending();
+    ASSERT_TRUE(bar().packTimer && bar().packTimer->isValid());
+    EXPECT_EQ(bar().packTimer->timeInterval(), 30s);
+    EXPECT_EQ(loop().nextDeadline(), TimePoint(laterStartFold + 30s)) << loop().describePending();
 }
 
 TEST_F(LifecycleTest, TheFinishingButtonFoldsAndWelcomes) {

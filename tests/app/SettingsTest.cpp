@@ -72,5 +72,79 @@ TEST_F(SettingsTest, KnownNeedsAnArrayOfTexts) {
     EXPECT_FALSE(Settings::known());
 }
 
+TEST_F(SettingsTest, AddKnownStoresTheUnionSortedAndClean) {
+    const std::vector<std::string> adding{"b#1", "d#3", "a#0", "d#3"};
+    struct Case {
+        const char* name;
+        Value stored;
+        std::vector<const char*> expected;
+    };
+    const Case cases[] = {
+        {"absent", Value(), {"a#0", "b#1", "d#3"}},
+        {"sorted",
+         Value(Array{Value("a#0"), Value("c#2"), Value("e#4")}),
+         {"a#0", "b#1", "c#2", "d#3", "e#4"}},
+        {"unsorted, twice",
+         Value(Array{Value("e#4"), Value("a#0"), Value("e#4")}),
+         {"a#0", "b#1", "d#3", "e#4"}},
+        {"with a number", Value(Array{Value("z#9"), Value(3)}), {"a#0", "b#1", "d#3"}},
+        {"a number", Value(5), {"a#0", "b#1", "d#3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults().setObject(c.stored, Settings::knownKey);
+        Settings::addKnown(adding);
+        Array expected;
+        for (const char* id : c.expected)
+            expected.push_back(Value(id));
+        EXPECT_EQ(defaults().objectForKey(Settings::knownKey), Value(expected));
+    }
+}
+
+TEST_F(SettingsTest, AddKnownOfKnownIdsWritesNothing) {
+    defaults().setObject(Array{Value("a#0"), Value("b#1")}, Settings::knownKey);
+    runUntilIdle();
+    int changes = 0;
+    auto token = desktop().notificationCenter().addObserverForName(
+        NSUserDefaultsDidChangeNotification, [&](const Notification&) { ++changes; });
+    Settings::addKnown({"b#1", "a#0"});
+    runUntilIdle();
+    EXPECT_EQ(changes, 0);
+    Settings::addKnown({"c#2"});
+    runUntilIdle();
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(SettingsTest, KnownAmongAgreesWithKnown) {
+    const std::vector<std::string> asked{"a#0", "b#1", "z#9", "a#0"};
+    struct Case {
+        const char* name;
+        Value stored;
+    };
+    const Case cases[] = {
+        {"absent", Value()},
+        {"sorted", Value(Array{Value("a#0"), Value("a#0"), Value("b#1"), Value("c#2")})},
+        {"unsorted", Value(Array{Value("c#2"), Value("b#1"), Value("a#0")})},
+        {"empty", Value(Array{})},
+        {"with a number", Value(Array{Value("a#0"), Value(3)})},
+        {"a dictionary", Value(Dictionary{{"a#0", Value("b#1")}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults().setObject(c.stored, Settings::knownKey);
+        auto known = Settings::known();
+        auto among = Settings::knownAmong(asked);
+        ASSERT_EQ(bool(among), bool(known));
+        if (!known)
+            continue;
+        std::set<std::string> expected;
+        for (const std::string& id : asked) {
+            if (known->contains(id))
+                expected.insert(id);
+        }
+        EXPECT_EQ(*among, expected);
+    }
+}
+
 }  // namespace
 }  // namespace sipo::testing

@@ -93,6 +93,7 @@ TEST_F(BarStatesTest, TheSameStateChangesNothing) {
 
 TEST_F(BarStatesTest, FoldingLeavesOnlyTheSeparatorsOnScreenToTheLeft) {
     bar().set(State::collapsed);
+    layOut();
     Rect line = frameOf(bar().line);
     EXPECT_LT(line.minX(), -8000);
     EXPECT_EQ(bar().pickSnapshot, std::nullopt);
@@ -134,7 +135,7 @@ TEST_F(BarStatesTest, TheDashedSeparatorRightOfTheLineHidesNothing) {
 
 TEST_F(BarStatesTest, SwitchingTheAlwaysHiddenAreaOffAndOn) {
     defaults().setObject(false, Settings::deepKey);
-    runUntilIdle();
+    layOut();
     EXPECT_FALSE(bar().deep->isVisible());
     EXPECT_FALSE(barItem(bar().deep).frame);
     defaults().setObject(true, Settings::deepKey);

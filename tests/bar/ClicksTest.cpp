@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "sim/AppMenus.h"
+#include "sim/SimWorkspace.h"
 #include "support/SipoTest.h"
 
 namespace sipo::testing {
@@ -71,14 +73,22 @@ TEST_F(ClicksTest, RightAndControlClicksOpenTheMenuBuiltAfresh) {
             defaults().setObject(deepOn, Settings::deepKey);
             runUntilIdle();
             std::vector<MenuEntry> seen;
+            bool firstEnabled = !deepOn, chosen = !deepOn;
             desktop().menus().onOpen = [&](sim::MenuTracker& menus) {
                 seen = menus.openMenu()->items;
+                // As the platform shows it, which validates entries unless
+                // the menu's automatic enabling is off.
+                firstEnabled = menus.isEnabled(seen[0]);
+                if (!deepOn)
+                    chosen = menus.choose(seen[0].title);
                 menus.dismiss();
             };
             State before = bar().state;
             click(bar().toggle, button, flags);
             ASSERT_EQ(seen.size(), 5u);
             EXPECT_EQ(seen[0].enabled, deepOn);
+            EXPECT_EQ(firstEnabled, deepOn);
+            EXPECT_FALSE(chosen && !deepOn) << "a disabled entry cannot be chosen";
             EXPECT_TRUE(seen[1].isSeparator);
             EXPECT_EQ(bar().state, before);
             EXPECT_FALSE(bar().toggle->menu());  // detached again
@@ -232,7 +242,8 @@ TEST_F(CollapseTest, TheLastScheduleWins) {
     bar().scheduleCollapse(1s);
     advance(1);
     EXPECT_EQ(bar().state, State::collapsed);
-    EXPECT_EQ(loop().pendingTimerCount(), 0u);
+    EXPECT_FALSE(bar().timer->isValid());
+    EXPECT_EQ(loop().pendingTimerCount(), 1u) << "only the check for new items";
 }
 
 TEST_F(CollapseTest, DefaultModeTimersWaitForTheContextMenu) {
@@ -282,6 +293,30 @@ TEST_F(CollapseTest, ClickAway) {
         EXPECT_EQ(bar().state == State::collapsed, c.folds);
         desktop().windowList().closeApplicationWindow("w");
     }
+}
+
+// The click that closes another application's menu reaches the monitor while
+// the menu is still fading out, so click-away holds back for it; the next
+// click, with no menu left, folds.
+TEST_F(CollapseTest, AClickThatClosesAnotherApplicationsMenuDoesNotFold) {
+    sim::App app;
+    app.pid = desktop().simWorkspace().nextPid();
+    app.bundle = "com.example.menu";
+    sim::AppItem item;
+    item.title = "Menü";
+    app.items = {item};
+    auto menuApp = desktop().simWorkspace().launch(app, sim::MenuBar::Placement::right);
+    unfold();
+    layOut();
+    Rect itemFrame = *menuApp->items[0].bar->frame;
+    click(Point{itemFrame.midX(), itemFrame.midY()});
+    ASSERT_TRUE(desktop().appMenus().isOpen(menuApp->pid, 0));
+    click(Point{700, 300});
+    EXPECT_FALSE(desktop().appMenus().anyOpen());
+    EXPECT_EQ(bar().state, State::expanded) << "the menu was on screen when the click came";
+    advance(sim::AppMenus::fade);
+    click(Point{700, 300});
+    EXPECT_EQ(bar().state, State::collapsed);
 }
 
 TEST_F(CollapseTest, ClickAwayHoldsBackAndCanBeSwitchedOff) {

@@ -71,6 +71,7 @@ TEST_F(DrawerControlTest, HiddenItemsAtTheSeparatorsExactEdges) {
     bar().deep->setLength(0);
     bar().line->setLength(0);
     bar().toggle->setLength(0);
+    layOut();
     ASSERT_DOUBLE_EQ(discovered("com.example.hidden#1").frame.minX(), frameOf(bar().deep).minX());
     ASSERT_DOUBLE_EQ(discovered("com.example.shown#0").frame.minX(), frameOf(bar().line).minX());
     EXPECT_EQ(hiddenIds(false),
@@ -105,6 +106,7 @@ TEST_F(DrawerControlTest, TheFoldedChevronOpensTheDrawerUnderIt) {
 
 TEST_F(DrawerControlTest, ClicksElsewhere) {
     click(bar().toggle);
+    advance(0.5);  // faded in
     // In the drawer itself: no click elsewhere, but another application's
     // open menu ends, as on a Mac.
     ASSERT_TRUE(desktop().appMenus().open(*shown, 0));
@@ -117,6 +119,21 @@ TEST_F(DrawerControlTest, ClicksElsewhere) {
     EXPECT_TRUE(drawerShown());
 
     click(Point{700, 500});
+    EXPECT_FALSE(drawerShown());
+    EXPECT_EQ(bar().state, State::collapsed);
+}
+
+// The panel's clear margin reaches up into the menu bar: a click there, on
+// the chevron's lower half, goes through to the chevron and hides the drawer.
+TEST_F(DrawerControlTest, AClickOnTheClearMarginReachesTheChevronBelow) {
+    click(bar().toggle);
+    advance(0.5);
+    ASSERT_TRUE(drawerShown());
+    Rect chevron = frameOf(bar().toggle);
+    Point lowerHalf{chevron.midX(), desktop().toGlobal(Point{0, 30}).y};
+    ASSERT_TRUE(NSMouseInRect(lowerHalf, drawer().panel()->frame(), false)) << "in the panel";
+    ASSERT_TRUE(NSMouseInRect(lowerHalf, chevron, false));
+    click(lowerHalf);
     EXPECT_FALSE(drawerShown());
     EXPECT_EQ(bar().state, State::collapsed);
 }
@@ -158,10 +175,20 @@ TEST_F(DrawerControlTest, APickUnfoldsPressesOnceOnScreenAndFoldsBackAfterTheMen
     ASSERT_TRUE(bar().pickSnapshot);
     EXPECT_FALSE(bar().pickSnapshot->empty());
 
+    // The bar lays out a moment later: until then the item is where folding
+    // put it, and pressing it there would open its menu off screen.
     runUntilIdle();
+    advance(desktop().menuBar().layoutLatency - 1ms);
+    EXPECT_TRUE(performed().empty()) << "not yet laid out";
+    advance(1ms);
     EXPECT_EQ(performed(), (std::vector<std::string>{"com.example.hidden#1 AXPress"}))
         << "the unfolded item has moved on screen: pressed at once";
     EXPECT_TRUE(desktop().appMenus().isOpen(hidden->pid, 1));
+    const sim::WindowEntry* menu =
+        desktop().windowList().applicationWindow("appmenu:" + std::to_string(hidden->pid) + ":1");
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->frame.minX(), hidden->items[1].bar->frame->minX());
+    EXPECT_GE(menu->frame.minX(), 0);
     ASSERT_TRUE(bar().timer && bar().timer->isValid());
     EXPECT_EQ(untilFires(bar().timer), 1500ms);
 
@@ -191,7 +218,7 @@ TEST_F(DrawerControlTest, AnItemThatNeverMovesIsPressedAfterAboutASecond) {
 TEST_F(DrawerControlTest, AnAlwaysHiddenPickShowsTheAlwaysHiddenArea) {
     bar().pick(discovered("com.example.deep#0"), false);
     EXPECT_EQ(bar().state, State::all);
-    runUntilIdle();
+    layOut();
     EXPECT_EQ(performed(), (std::vector<std::string>{"com.example.deep#0 AXPress"}));
 }
 
@@ -199,28 +226,32 @@ TEST_F(DrawerControlTest, ARightClickAsksForTheMenuAndPressesOnlyWhenThatIsNotSu
     struct Case {
         const char* name;
         std::vector<std::string> actions;
-        std::map<std::string, AXError> failing;
+        sim::AXFaults faults;
         std::vector<std::string> performed;
     };
     const Case cases[] = {
         {"shows its menu", {"AXPress", "AXShowMenu"}, {}, {"AXShowMenu"}},
         {"unsupported", {"AXPress"}, {}, {"AXPress"}},
-        {"failure", {"AXPress", "AXShowMenu"}, {{"AXShowMenu", kAXErrorFailure}}, {"AXPress"}},
-        {"another error", {"AXPress", "AXShowMenu"}, {{"AXShowMenu", kAXErrorCannotComplete}}, {}},
+        {"failure", {"AXPress", "AXShowMenu"}, {{"AXShowMenu", {kAXErrorFailure}}}, {"AXPress"}},
+        {"another error",
+         {"AXPress", "AXShowMenu"},
+         {{"AXShowMenu", {kAXErrorCannotComplete}}},
+         {}},
         {"an invalid element",
          {"AXPress", "AXShowMenu"},
-         {{"AXShowMenu", kAXErrorInvalidUIElement}},
+         {{"AXShowMenu", {kAXErrorInvalidUIElement}}},
          {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bar().set(State::collapsed);
+        layOut();
         desktop().simAccessibility().actions.clear();
         auto& appItem = hidden->items[0];
         appItem.actions = c.actions;
-        appItem.failing = c.failing;
+        appItem.faults = c.faults;
         bar().pick(discovered("com.example.hidden#0"), true);
-        runUntilIdle();
+        layOut();
         std::vector<std::string> expected;
         for (auto& a : c.performed)
             expected.push_back("com.example.hidden#0 " + a);

@@ -75,6 +75,7 @@ TEST_F(PeekTest, TheCoverLiesOverTheFoldedStripAndTheBarUnfoldsBehindIt) {
     EXPECT_EQ(bar().state, State::collapsed);
     EXPECT_EQ(bar().line->length(), Bar::separatorLength);
     EXPECT_EQ(*chevronSymbol(), "chevron.left") << "the chevron follows the state";
+    layOut();
     for (const MenuItem& i : bar().hiddenItems(false))
         EXPECT_GE(i.frame.minX(), 0) << i.id << " is on screen behind the cover";
 }

@@ -2,6 +2,7 @@
 // the open menu and the settings window look like, and that the hands of
 // the window front (clicks on what is drawn, keys) reach what they point at.
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -204,7 +205,8 @@ TEST_F(DesktopPictureTest, KeysAndClicksOutsideReachTheOpenMenu) {
     };
     std::vector<Case> cases{
         {"Escape", [](sim::Desktop& d) { d.simEvents().keyDown(kVK_Escape, "", 0); }, false, false},
-        {"Q alone", [](sim::Desktop& d) { d.simEvents().keyDown(kVK_ANSI_Q, "q", 0); }, true, false},
+        {"Q alone", [](sim::Desktop& d) { d.simEvents().keyDown(kVK_ANSI_Q, "q", 0); }, true,
+         false},
         {"a click elsewhere",
          [](sim::Desktop& d) {
              d.simEvents().mouseDown(Point{300, 300}, Button::left, 0);
@@ -213,8 +215,10 @@ TEST_F(DesktopPictureTest, KeysAndClicksOutsideReachTheOpenMenu) {
          false, false},
         // Last: it ends the program.
         {"Command-Q",
-         [](sim::Desktop& d) { d.simEvents().keyDown(kVK_ANSI_Q, "q", NSEventModifierFlagCommand); }, false,
-         true},
+         [](sim::Desktop& d) {
+             d.simEvents().keyDown(kVK_ANSI_Q, "q", NSEventModifierFlagCommand);
+         },
+         false, true},
     };
     startWelcomed();
     for (const Case& c : cases) {
@@ -261,6 +265,30 @@ TEST_F(DesktopPictureTest, TheSettingsWindowHasItsCloseButtonAndTakesReturn) {
     EXPECT_TRUE(delegate().window && delegate().window->isVisible());
     click(close);
     EXPECT_FALSE(delegate().window && delegate().window->isVisible());
+}
+
+// The window front centres the picture in a window of another shape: all of
+// it moves with the origin, the wallpaper too.
+TEST_F(DesktopPictureTest, ThePictureDrawnAwayFromTheTargetsOriginMovesWhole) {
+    startWelcomed();
+    constexpr int dx = 60, dy = 20;
+    Bitmap plain = compositor.render(1);
+    cairo_surface_t* target =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, plain.width + dx, plain.height + dy);
+    cairo_t* cr = cairo_create(target);
+    cairo_translate(cr, dx, dy);
+    compositor.draw(cr, render::CompositorOptions{1, false});
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    const unsigned char* data = cairo_image_surface_get_data(target);
+    int stride = cairo_image_surface_get_stride(target);
+    int moved = 0;
+    for (int y = 0; y < plain.height; y += 7) {
+        for (int x = 0; x < plain.width; x += 7)
+            moved += std::memcmp(data + (y + dy) * stride + (x + dx) * 4, plain.at(x, y), 4) != 0;
+    }
+    EXPECT_EQ(moved, 0) << "pixels that did not move with the picture";
+    cairo_surface_destroy(target);
 }
 
 }  // namespace

@@ -97,6 +97,8 @@ TEST(Front, AWindowDestroyedFromOutsideEndsTheProgramCleanly) {
     if (program == 0) {
         ::setenv("DISPLAY", name.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        ::setenv("LSAN_OPTIONS",
+                 "suppressions=" SIPO_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0", 1);
         ::freopen(err.c_str(), "w", stderr);
         ::freopen("/dev/null", "w", stdout);
         ::execl(SIPO_BINARY, SIPO_BINARY, static_cast<char*>(nullptr));

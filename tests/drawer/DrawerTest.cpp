@@ -195,6 +195,55 @@ TEST_F(DrawerTest, HideBeforeTheNextTurnDoesNothing) {
     EXPECT_TRUE(panelVisible());
 }
 
+// Clicks go by where the drawer is going, not by what it shows on the way:
+// a closing drawer takes no second click, an opening one takes the first.
+TEST_F(DrawerTest, ClicksFollowTheTargetOfItsAnimation) {
+    open(items(2));
+    runUntilIdle();  // shown: the buttons start fading in
+    // A moment in, when the panel's pixels are no longer fully transparent.
+    advance(30ms);
+    const ui::SceneNode* fading = scene().find("app#0");
+    ASSERT_NE(fading, nullptr);
+    ASSERT_LT(fading->presentedOpacity, 1);
+    Point first = centreOf("app#0");
+    click(first);
+    EXPECT_EQ(picks, (std::vector<Pick>{{"app#0", false}})) << "fading in";
+
+    advance(1);
+    drawer->hide();
+    runUntilIdle();
+    ASSERT_TRUE(panelVisible());
+    ASSERT_GT(scene().find("app#0")->presentedOpacity, 0) << "still fading out";
+    click(first);
+    EXPECT_EQ(picks.size(), 1u) << "a second click on the closing drawer presses nothing";
+}
+
+// Two processes of one bundle give their items the same id: each button
+// still shows in its own place and presses its own item.
+TEST_F(DrawerTest, ItemsWithTheSameIdEachKeepTheirButton) {
+    std::vector<MenuItem> twins{item("com.example.twin#0"), item("com.example.twin#0")};
+    twins[0].pid = 201;
+    twins[1].pid = 202;
+    twins[1].title = "Zweiter";
+    std::vector<pid_t> picked;
+    drawer->onPick = [&](const MenuItem& i, bool) { picked.push_back(i.pid); };
+    open(twins);
+    advance(1);
+
+    std::vector<const ui::SceneNode*> buttons = scene().findAll([](const ui::SceneNode& n) {
+        return n.interaction && n.interaction->isButton && !n.removing;
+    });
+    ASSERT_EQ(buttons.size(), 2u) << scene().describe();
+    EXPECT_NE(buttons[0]->visualFrame.midX(), buttons[1]->visualFrame.midX());
+    EXPECT_NE(buttons[0]->id, buttons[1]->id);
+    for (const ui::SceneNode* button : buttons) {
+        // Left to right in the drawer, as listed.
+        click(Point{panelFrame().minX() + button->visualFrame.midX(),
+                    panelFrame().maxY() - button->visualFrame.midY()});
+    }
+    EXPECT_EQ(picked, (std::vector<pid_t>{201, 202}));
+}
+
 TEST_F(DrawerTest, ClicksInThePanel) {
     open(items(3));
     advance(1);

@@ -119,5 +119,103 @@ TEST_F(CommandDragTest, MovesAnItemLeftOfTheLine) {
     EXPECT_FALSE(desktop().appMenus().anyOpen());
 }
 
+// The menu bar moves an item only for a gesture made as the platform needs
+// it: Command held from the mouse-down through every drag event with the
+// button down; the item follows the drag and lands where the drag ends.
+TEST_F(CommandDragTest, OnlyAProperGestureMovesAnItem) {
+    struct Step {
+        CGEventType type;
+        double x, y;
+        CGEventFlags flags;
+    };
+    constexpr CGEventFlags cmd = kCGEventFlagMaskCommand;
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;  // x relative to the target's right edge
+        bool moves;
+    };
+    const Case cases[] = {
+        {"the gesture of the Part",
+         {{kCGEventLeftMouseDown, 0, 12, cmd},
+          {kCGEventLeftMouseDragged, -30, 12, cmd},
+          {kCGEventLeftMouseDragged, -60, 12, cmd},
+          {kCGEventLeftMouseUp, -60, 12, cmd}},
+         true},
+        {"Command on the mouse-down alone",
+         {{kCGEventLeftMouseDown, 0, 12, cmd},
+          {kCGEventLeftMouseDragged, -30, 12, 0},
+          {kCGEventLeftMouseDragged, -60, 12, 0},
+          {kCGEventLeftMouseUp, -60, 12, cmd}},
+         false},
+        {"Command let go on the way",
+         {{kCGEventLeftMouseDown, 0, 12, cmd},
+          {kCGEventLeftMouseDragged, -30, 12, 0},
+          {kCGEventLeftMouseDragged, -60, 12, cmd},
+          {kCGEventLeftMouseUp, -60, 12, cmd}},
+         false},
+        {"no drag between down and up",
+         {{kCGEventLeftMouseDown, 0, 12, cmd}, {kCGEventLeftMouseUp, -60, 12, cmd}},
+         false},
+        {"the drag ends below the menu bar",
+         {{kCGEventLeftMouseDown, 0, 12, cmd},
+          {kCGEventLeftMouseDragged, -60, 300, cmd},
+          {kCGEventLeftMouseUp, -60, 12, cmd}},
+         false},
+        {"the up far from where the drag ended lands at the drag's end",
+         {{kCGEventLeftMouseDown, 0, 12, cmd},
+          {kCGEventLeftMouseDragged, -60, 12, cmd},
+          {kCGEventLeftMouseUp, 400, 12, cmd}},
+         true},
+    };
+    desktop().menuBar().layoutLatency = Duration::zero();
+    auto left = launch("com.example.left", {item("left")});
+    auto mover = launchRight("com.example.mover", {item("mover")});
+    WindowServer& server = desktop().windowServer();
+    auto source = server.CGEventSourceCreate(kCGEventSourceStateHIDSystemState);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rect start = *mover->items[0].bar->frame;
+        double leftX = left->items[0].bar->frame->minX();
+        double right = desktop().toWindowServer(start).maxX() - 5;
+        for (const Step& step : c.steps) {
+            // Dragged to the left of the item on the left end.
+            double x = step.x < -30 ? leftX - 5 : right + step.x;
+            auto e = server.CGEventCreateMouseEvent(source, step.type, Point{x, step.y},
+                                                    kCGMouseButtonLeft);
+            CGEventSetFlags(e, step.flags);
+            server.CGEventPost(kCGHIDEventTap, e);
+        }
+        Rect now = *mover->items[0].bar->frame;
+        EXPECT_EQ(now != start, c.moves);
+        if (c.moves) {
+            EXPECT_LT(now.minX(), left->items[0].bar->frame->minX()) << "at the drag's end";
+        }
+        // Back to the right end for the next case.
+        mover->items[0].bar->order = -100;
+        desktop().menuBar().setLength(*mover->items[0].bar, 23);
+        desktop().menuBar().setLength(*mover->items[0].bar, 22);
+    }
+}
+
+TEST_F(CommandDragTest, KeysChangeOnlyByTheirOwnEvents) {
+    WindowServer& server = desktop().windowServer();
+    auto source = server.CGEventSourceCreate(kCGEventSourceStateHIDSystemState);
+    auto post = [&](CGEventRef e, CGEventFlags flags) {
+        CGEventSetFlags(e, flags);
+        server.CGEventPost(kCGHIDEventTap, e);
+    };
+    auto held = [&] { return desktop().simEvents().modifierFlags(); };
+    post(server.CGEventCreateMouseEvent(source, kCGEventMouseMoved, {10, 10}, kCGMouseButtonLeft),
+         kCGEventFlagMaskCommand);
+    EXPECT_EQ(held(), 0u) << "a mouse event holds no key";
+    post(server.CGEventCreateKeyboardEvent(source, kVK_Command, true), kCGEventFlagMaskCommand);
+    post(server.CGEventCreateKeyboardEvent(source, kVK_Shift, true), kCGEventFlagMaskShift);
+    EXPECT_EQ(held(), NSEventModifierFlagCommand | NSEventModifierFlagShift);
+    post(server.CGEventCreateKeyboardEvent(source, kVK_Shift, false), 0);
+    EXPECT_EQ(held(), NSEventModifierFlagCommand) << "the shift key's release leaves Command";
+    post(server.CGEventCreateKeyboardEvent(source, kVK_Command, false), 0);
+    EXPECT_EQ(held(), 0u);
+}
+
 }  // namespace
 }  // namespace sipo::testing

@@ -63,6 +63,10 @@ TEST_F(ItemsTest, TitleIsTheFirstNonEmptyTextTrimmed) {
         {"nothing gives the application's name", Value(), Value(), Value(), "Tool"},
         {"spaces and tabs go", " \tBattery\t ", Value(), Value(), "Battery"},
         {"line breaks stay", "\nClock\n", Value(), Value(), "\nClock\n"},
+        {"no-break spaces go", "\u00a0Wi-Fi\u00a0", Value(), Value(), "Wi-Fi"},
+        {"em and ideographic spaces go", "\u2003\u3000Uhr \u2003", Value(), Value(), "Uhr"},
+        {"spaces inside stay", "\u00a0Wi\u00a0Fi", Value(), Value(), "Wi\u00a0Fi"},
+        {"no-break spaces only win and end up empty", "\u00a0\u00a0", "Network", Value(), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,6 +117,7 @@ TEST_F(ItemsTest, ListsInScreenOrderWithOffScreenItemsFirst) {
     auto right = launchRight("com.example.right", {item("r")});
     // A very long item pushes everything left of it off screen, as folding does.
     desktop().menuBar().setLength(*wide->items[0].bar, 10000);
+    layOut();
 
     auto all = Items::all();
     ASSERT_EQ(all.size(), 6u);  // the system's two at the right end
@@ -237,6 +242,95 @@ TEST_F(ItemsTest, HangingApplicationCostsTheMessagingTimeOut) {
     Items::all();
     EXPECT_EQ(loop().now() - before, 300ms);
     EXPECT_FLOAT_EQ(hung->messagingTimeout, 0.15f);
+}
+
+// Each request may fail or hang on its own: what it would have given is left
+// out, and the rest of the item and of the discovery still comes through.
+TEST_F(ItemsTest, AFailingOrHangingRequestLeavesOutOnlyWhatItWouldGive) {
+    using sim::AXFault;
+    const AXFault failure{kAXErrorFailure}, hangs{kAXErrorCannotComplete, true};
+    struct Case {
+        const char* what;
+        sim::AXFaults appFaults, itemFaults;
+        std::vector<std::string> titles;  // of the two items, in screen order
+        Duration cost;
+    };
+    const Case cases[] = {
+        {"children fail", {{"AXChildren", failure}}, {}, {}, 0ms},
+        {"children hang", {{"AXChildren", hangs}}, {}, {}, 6s},
+        {"position fails", {}, {{"AXPosition", failure}}, {"second"}, 0ms},
+        {"size hangs", {}, {{"AXSize", hangs}}, {"second"}, 6s},
+        {"title fails", {}, {{"AXTitle", failure}}, {"second", "Beschreibung"}, 0ms},
+        {"title hangs", {}, {{"AXTitle", hangs}}, {"second", "Beschreibung"}, 6s},
+        {"description fails too",
+         {},
+         {{"AXTitle", failure}, {"AXDescription", failure}},
+         {"second", "Hilfe"},
+         0ms},
+        {"every title fails",
+         {},
+         {{"AXTitle", failure}, {"AXDescription", hangs}, {"AXHelp", failure}},
+         {"second", "Tool"},
+         6s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::AppItem first = item("first");
+        first.description = "Beschreibung";
+        first.help = "Hilfe";
+        first.faults = c.itemFaults;
+        sim::App app;
+        app.bundle = "com.example.tool";
+        app.name = "Tool";
+        app.items = {first, item("second")};
+        app.faults = c.appFaults;
+        auto tool = launch(app);
+        auto other = launch("com.example.other", {item("other")});
+        TimePoint before = loop().now();
+        auto all = Items::all();
+        // The children's requests run under the platform's default time-out.
+        EXPECT_EQ(loop().now() - before, c.cost);
+        std::vector<std::string> titles;
+        for (auto& i : of(tool->pid, all))
+            titles.push_back(i.title);
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(of(other->pid, all).size(), 1u);
+        desktop().simWorkspace().quit(*tool);
+        desktop().simWorkspace().quit(*other);
+    }
+}
+
+TEST_F(ItemsTest, AnApplicationWithoutAnIconGivesItemsWithoutOne) {
+    sim::App app;
+    app.bundle = "com.example.plain";
+    app.hasIcon = false;
+    app.items = {item("x")};
+    auto found = discover(launch(app)->pid);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].appIcon, nullptr);
+    EXPECT_EQ(found[0].title, "x");
+}
+
+// Every request to a slow application takes its time, and another process
+// does not wait for the main thread: an application may quit in the middle of
+// a discovery. What it gave before it went stays; nothing of it after.
+TEST_F(ItemsTest, AnApplicationQuittingDuringADiscoveryGivesWhatItAnsweredBefore) {
+    sim::App slow;
+    slow.bundle = "com.example.slow";
+    slow.name = "Slow";
+    slow.items = {item("a"), item("b")};
+    slow.requestTime = 100ms;
+    auto app = launch(slow);
+    auto after = launch("com.example.after", {item("after")});
+    // Requests: extras 100 ms, children 200 ms, then per item position,
+    // size, title: the first item is through at 500 ms.
+    desktop().elsewhere(550ms, [&] { desktop().simWorkspace().quit(*app); });
+    TimePoint before = loop().now();
+    auto all = Items::all();
+    EXPECT_EQ(loop().now() - before, 600ms);
+    EXPECT_THAT(ids(of(app->pid, all)), ElementsAre("com.example.slow#0"));
+    EXPECT_EQ(of(after->pid, all).size(), 1u);
+    EXPECT_FALSE(Items::frame(of(app->pid, all)[0].element));
 }
 
 TEST_F(ItemsTest, WithoutPermissionNothingIsFound) {

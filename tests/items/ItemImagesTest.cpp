@@ -110,6 +110,7 @@ class ItemImagesTest : public ItemsTest {
         double shift = frameOf(id).minX() - x;
         ASSERT_TRUE(desktop().simWorkspace().changeItem(rightNeighbour,
                                                         {.width = neighbour.width() + shift}));
+        layOut();
         ASSERT_DOUBLE_EQ(frameOf(id).minX(), x);
     }
 
@@ -149,6 +150,7 @@ TEST_F(ItemImagesTest, WhatCannotBeTakenKeepsTheOldPicture) {
     // system's items right of it hold still.
     const std::string still = "com.apple.controlcenter#1";
     ImageRef left = images()[colour], right = images()[still];
+    desktop().menuBar().layoutLatency = Duration::zero();  // moved within the screenshot
     desktop().simWorkspace().changeItem(mono, {.width = 40});
     advance(1);
     EXPECT_EQ(images()[mono], before) << "it moved";

@@ -32,9 +32,10 @@ class SimAccessibilityTest : public ItemsTest {
         }
         return list;
     }
+    // The open one, not one still fading out.
     const sim::WindowEntry* menuWindow(pid_t pid) {
         for (auto& w : desktop().windowList().onScreen()) {
-            if (w.owner == pid && w.kind != sim::WindowEntry::Kind::statusItem)
+            if (w.owner == pid && w.kind != sim::WindowEntry::Kind::statusItem && !w.closing)
                 return desktop().windowList().applicationWindow(w.id);
         }
         return nullptr;
@@ -94,6 +95,8 @@ TEST_F(SimAccessibilityTest, ItemsReportTheLiveLayoutAndTheGivenValues) {
     // Pushed off screen, the item reports a negative x.
     auto pusher = launchRight("com.example.pusher", {item("p")});
     desktop().menuBar().setLength(*pusher->items[0].bar, 10000);
+    EXPECT_GT(position.asPoint()->x, 0) << "not laid out yet";
+    layOut();
     ASSERT_EQ(read(children[1], "AXPosition", position), kAXErrorSuccess);
     EXPECT_LT(position.asPoint()->x, -8000);
 }

@@ -24,6 +24,10 @@ TEST_F(SettingsWindowTest,
        TheFormIsTallerByTheTwoPermissionRowsWithTheDrawerAndMovesWithTheSpring) {
     start();
     EXPECT_DOUBLE_EQ(formHeight(), 352);
+    // The window takes the content's size in whole points.
+    Rect window = delegate().window->frame();
+    EXPECT_EQ(window.size, ui::HostingController::wholePoints(host().fittingSize()));
+    EXPECT_EQ(window.height(), std::ceil(window.height()));
     EXPECT_TRUE(scene().find("row:Bedienungshilfen"));
     EXPECT_TRUE(scene().find("row:Bildschirmaufnahme"));
 

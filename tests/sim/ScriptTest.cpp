@@ -242,6 +242,88 @@ TEST(Script, TheUsersCommandDragMovesAnyStatusItem) {
               0.0);
 }
 
+// A number beyond the signed 64-bit range never wraps into another one, from
+// a script or from a property list: it does not read as an integer, so the
+// delay is the default and the bar folds by itself.
+TEST(Script, IntegersBeyondSixtyFourBitsAreKeptAsTheNumbersTheyAre) {
+    namespace fs = std::filesystem;
+    fs::path plist = fs::temp_directory_path() / ("sipo-wide-" + std::to_string(::getpid()));
+    std::ofstream(plist) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>sipo.delay</key><integer>18446744073709551615</integer>
+<key>wide.negative</key><integer>-9223372036854775809</integer>
+<key>sipo.welcomed</key><true/>
+</dict></plist>
+)";
+    const std::string start = R"({"do":"defaults","write":{"sipo.drawer":false}}
+{"do":"start"}
+{"do":"wait","s":1.3}
+{"do":"click","on":"toggle"}
+{"do":"move","to":[700,500]}
+{"do":"wait","s":10.2}
+{"do":"dump"}
+)";
+    struct Case {
+        const char* what;
+        std::string script, args;
+    };
+    const Case cases[] = {
+        {"script",
+         R"({"do":"defaults","write":{"sipo.welcomed":true,"sipo.delay":18446744073709551615,"wide.negative":-9223372036854775809}}
+)" + start,
+         ""},
+        {"property list", start, "--defaults " + plist.string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptRun run = runScript(c.script, c.args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.dumps.size(), 1u);
+        const json& d = run.dumps[0];
+        EXPECT_EQ(d["state"], "collapsed") << "the default delay of 10 s";
+        EXPECT_DOUBLE_EQ(d["defaults"]["sipo.delay"].get<double>(), 18446744073709551615.0);
+        EXPECT_DOUBLE_EQ(d["defaults"]["wide.negative"].get<double>(), -9223372036854775809.0);
+    }
+    fs::remove(plist);
+}
+
+// Keys released while the context menu is open stay released once it closes.
+TEST(Script, KeysReleasedWhileTheMenuIsOpenStayReleased) {
+    ScriptRun run =
+        runScript(R"({"do":"defaults","write":{"sipo.welcomed":true,"sipo.drawer":false}}
+{"do":"start"}
+{"do":"wait","s":1.3}
+{"do":"keys","held":["control"]}
+{"do":"click","on":"toggle"}
+{"do":"keys","held":[]}
+{"do":"menu","dismiss":true}
+{"do":"click","on":"toggle"}
+{"do":"dump"}
+)");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    EXPECT_TRUE(run.dumps[0]["menu"].is_null()) << "a plain click opens no menu";
+    EXPECT_EQ(run.dumps[0]["state"], "expanded");
+}
+
+// A command-drag holds Command for the gesture only: afterwards the bar
+// folds by itself again, as after a click with keys.
+TEST(Script, AfterACommandDragTheKeysAreThoseHeldBefore) {
+    ScriptRun run = runScript(
+        R"({"do":"defaults","write":{"sipo.welcomed":true,"sipo.delay":1,"sipo.drawer":false}}
+{"do":"app","bundle":"com.example.a","items":[{"title":"A"}],"at":"right"}
+{"do":"start"}
+{"do":"wait","s":1.3}
+{"do":"click","on":"toggle"}
+{"do":"cmdDrag","from":[1300,600],"to":[1200,600]}
+{"do":"wait","s":1.2}
+{"do":"dump"}
+)");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    EXPECT_EQ(run.dumps[0]["state"], "collapsed") << "Command is no longer held";
+}
+
 }  // namespace
 
 namespace {

@@ -19,6 +19,7 @@
 #include "sim/MenuTracker.h"
 #include "sim/SimAccessibility.h"
 #include "sim/SimApplication.h"
+#include "sim/SimEvents.h"
 #include "sim/SimWindowServer.h"
 #include "sim/SimWorkspace.h"
 #include "sim/WindowList.h"
@@ -316,6 +317,7 @@ struct SoakCheck {
     const json& command;
     std::shared_ptr<AppDelegate> delegate;
     std::set<std::string>& known;  // the largest `sipo.known` seen
+    bool personHoldsCommand;       // by the last "keys" command
 };
 
 struct SoakInvariant {
@@ -367,7 +369,8 @@ const std::vector<SoakInvariant>& soakInvariants() {
          [](SoakCheck& c) -> std::optional<std::string> {
              if (c.command["do"] != "wait" || c.command["s"].get<double>() < 2)
                  return std::nullopt;
-             if (c.desktop.simWindowServer().heldByEvents() & kCGEventFlagMaskCommand)
+             bool held = c.desktop.simEvents().modifierFlags() & NSEventModifierFlagCommand;
+             if (held && !c.personHoldsCommand)
                  return "Command is still held";
              return std::nullopt;
          }},
@@ -467,7 +470,11 @@ class SoakDriver : public InputSource {
     void check(const json& c, std::size_t step) {
         auto delegate =
             std::dynamic_pointer_cast<AppDelegate>(world_.desktop.application().delegate());
-        SoakCheck context{world_.desktop, c, delegate, known_};
+        if (c["do"] == "keys") {
+            const json& held = c["held"];
+            personHoldsCommand_ = std::find(held.begin(), held.end(), "command") != held.end();
+        }
+        SoakCheck context{world_.desktop, c, delegate, known_, personHoldsCommand_};
         for (const SoakInvariant& invariant : soakInvariants()) {
             ++result_.invariantsChecked;
             if (auto problem = invariant.check(context)) {
@@ -484,6 +491,7 @@ class SoakDriver : public InputSource {
     SoakResult& result_;
     Next next_;
     std::set<std::string> known_;
+    bool personHoldsCommand_ = false;
     std::size_t memoryStep_;
     double memoryGrowth_;
 };

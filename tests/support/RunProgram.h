@@ -31,7 +31,8 @@ struct ProgramRun {
 
 // `arguments` go to the binary as a shell would split them; `directory`, when
 // given, is the working directory. The display is taken away unless asked
-// for, so that the program never opens a window in a test.
+// for, so that the program never opens a window in a test; the leak checker
+// of a sanitized build knows what the libraries keep for good.
 inline ProgramRun runProgram(const std::string& arguments,
                              const std::filesystem::path& directory = {}) {
     namespace fs = std::filesystem;
@@ -39,8 +40,9 @@ inline ProgramRun runProgram(const std::string& arguments,
     std::string command;
     if (!directory.empty())
         command = "cd '" + directory.string() + "' && ";
-    command += "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(SIPO_BINARY) + " " + arguments +
-               " 2>'" + err.string() + "'";
+    command += "env -u DISPLAY -u WAYLAND_DISPLAY LSAN_OPTIONS=suppressions=" SIPO_SOURCE_DIR
+               "/tests/lsan.supp:print_suppressions=0 " +
+               std::string(SIPO_BINARY) + " " + arguments + " 2>'" + err.string() + "'";
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
     std::array<char, 4096> buffer;

@@ -69,6 +69,11 @@ class SipoTest : public ::testing::Test {
     void advance(Duration d) { loop().advance(d); }
     void advance(double seconds) { advance(fromSeconds(seconds)); }
     void runUntilIdle() { loop().runUntilIdle(); }
+    // What is due now runs, and the menu bar lays out what changed.
+    void layOut() {
+        runUntilIdle();
+        advance(desktop_.menuBar().layoutLatency);
+    }
     Duration untilFires(const TimerRef& timer) { return timer->fireDate() - loop().now(); }
 
     // The bar item of one of the program's status items.

@@ -353,6 +353,19 @@ void HostingView::setFrame(Rect frame) {
     update();
 }
 
+bool HostingView::isTransparentAt(Point local) const {
+    update();
+    double height = bounds().height() > 0 ? bounds().height() : core_->ideal.height;
+    Point p{local.x, height - local.y};
+    // What the pixels show is the presented scene, whatever its target.
+    for (const SceneNode& n : core_->presentationNow().nodes) {
+        if (n.kind != SceneNode::Kind::group && !n.isMask && n.presentedOpacity > 0 &&
+            contains(n.visualFrame, p))
+            return false;
+    }
+    return true;
+}
+
 const Scene& HostingView::scene() const {
     update();
     return core_->presentationNow();
@@ -402,9 +415,12 @@ Point HostingView::hostPointFromWindow(Point windowPoint) const {
     return Point{windowPoint.x - x, y + height - windowPoint.y};
 }
 
+// The pointer goes by the target scene, not by what is presented now: as on
+// the platform, a view fading out takes no click from the moment of the
+// change, and one fading in takes clicks already.
 void HostingView::pointerMoved(Point p) {
     update();
-    const Scene& scene = core_->presentationNow();
+    const Scene& scene = core_->target;
     std::map<std::string, std::function<void(bool)>> now;
     for (const auto& n : scene.nodes) {
         if (!hittable(n) || !n.interaction || !n.interaction->onHover)
@@ -434,7 +450,7 @@ void HostingView::pointerExited() {
 
 void HostingView::pointerDown(Point p) {
     update();
-    const Scene& scene = core_->presentationNow();
+    const Scene& scene = core_->target;
     const SceneNode* hit = frontmost(scene, p, [](const SceneNode& n) {
         return hittable(n) && n.interaction && n.interaction->onTap;
     });
@@ -451,7 +467,7 @@ void HostingView::pointerDragged(Point p) {
     if (!core_->pressTarget)
         return;
     update();
-    const SceneNode* target = core_->presentationNow().findPath(*core_->pressTarget);
+    const SceneNode* target = core_->target.findPath(*core_->pressTarget);
     bool inside = target && contains(target->visualFrame, p);
     bool isButton = target && target->interaction && target->interaction->isButton;
     if (!isButton)
@@ -472,8 +488,8 @@ void HostingView::pointerUp(Point p) {
     }
     if (!id)
         return;
-    const SceneNode* target = core_->presentationNow().findPath(*id);
-    if (!target || !target->interaction || !target->interaction->onTap)
+    const SceneNode* target = core_->target.findPath(*id);
+    if (!target || !hittable(*target) || !target->interaction || !target->interaction->onTap)
         return;
     if (!contains(target->visualFrame, p) || target->interaction->disabled)
         return;
@@ -483,7 +499,7 @@ void HostingView::pointerUp(Point p) {
 
 std::string HostingView::toolTip(Point p) const {
     update();
-    const SceneNode* hit = frontmost(core_->presentationNow(), p, [](const SceneNode& n) {
+    const SceneNode* hit = frontmost(core_->target, p, [](const SceneNode& n) {
         return n.interaction && !n.interaction->help.empty();
     });
     return hit ? hit->interaction->help : std::string();
@@ -537,7 +553,7 @@ HostingController::HostingController(HostingView::Body body)
     : host_(std::make_shared<HostingView>(std::move(body))) {
     setView(host_);
     HostingView* host = host_.get();
-    host_->onFittingSizeChange = [host](Size size) {
+    host_->onFittingSizeChange = [host](Size fitting) {
         // The window follows the content's new size, its top edge staying.
         Window* window = host->window();
         if (!window)
@@ -547,6 +563,7 @@ HostingController::HostingController(HostingView::Body body)
             !controller->sizingFollowsPreferredContentSize) {
             return;
         }
+        Size size = wholePoints(fitting);
         if (size.width <= 0 || size.height <= 0)
             return;
         Rect f = window->frame();

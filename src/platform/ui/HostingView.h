@@ -26,6 +26,10 @@
 // `removing`, until their transition has played. `scene()` answers the scene
 // at the present time of the main loop's clock.
 //
+// The pointer (clicks, hover, help) goes by the scene of the latest state,
+// not by the presented one, as the platform hit-tests the target of a
+// change: a view fading out takes no click from the moment of the change.
+//
 // Coordinates: the host lays its root out in its bounds (its fitting size
 // while it has none), origin at the top left, y downwards. Mouse events come
 // in window coordinates (y up) and are converted; `pointerMoved` and friends
@@ -37,6 +41,7 @@
 // window) to its leaving (`onDisappear`) or the host's end. Main thread only.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,6 +64,8 @@ class HostingView : public sipo::PlatformView {
     // The platform view's side.
     Size fittingSize() const override;
     bool isAnimating() const override;
+    // Transparent where no text, image or shape is drawn now.
+    bool isTransparentAt(Point local) const override;
     void viewDidAppear() override { onAppear(); }
     void viewDidDisappear() override { onDisappear(); }
     void setFrame(Rect frame) override;
@@ -111,7 +118,10 @@ class HostingController : public ViewController {
   public:
     explicit HostingController(HostingView::Body body);
     std::shared_ptr<HostingView> hostingView() const { return host_; }
-    Size preferredContentSize() const override { return host_->fittingSize(); }
+    // In whole points, as the platform sizes windows: a window at a fraction
+    // of a point would have every drawing in it clipped at a pixel's edge.
+    Size preferredContentSize() const override { return wholePoints(host_->fittingSize()); }
+    static Size wholePoints(Size size) { return {std::ceil(size.width), std::ceil(size.height)}; }
 
   private:
     std::shared_ptr<HostingView> host_;

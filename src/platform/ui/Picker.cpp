@@ -62,6 +62,7 @@ class ChoiceTarget : public ActionTarget {
         chosen_();
         return true;
     }
+    bool respondsToSelector(std::string_view) const override { return true; }
 
   private:
     std::function<void()> chosen_;

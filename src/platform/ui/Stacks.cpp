@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <type_traits>
 
 #include "platform/ui/Node.h"
@@ -72,10 +73,23 @@ std::vector<Size> distribute(const std::vector<View>& children, const Proposal& 
     return sizes;
 }
 
-std::string childPath(const std::string& path, const View& child, std::size_t index) {
-    if (const std::string* id = child.node()->explicitId())
-        return path + "/#" + *id;
-    return path + "/" + std::to_string(index);
+// The identities of a stack's children, in order. An explicit id that a
+// sibling already has is told apart by how often it came before: the
+// platform leaves equal ids undefined, and each entry must keep showing and
+// pressing its own content.
+std::vector<std::string> childPaths(const std::string& path, const std::vector<View>& children) {
+    std::vector<std::string> paths;
+    std::map<std::string, int> seen;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const std::string* id = children[i].node()->explicitId();
+        if (!id) {
+            paths.push_back(path + "/" + std::to_string(i));
+            continue;
+        }
+        int before = seen[*id]++;
+        paths.push_back(path + "/#" + *id + (before ? "~" + std::to_string(before) : ""));
+    }
+    return paths;
 }
 
 // A row (aligned by a vertical alignment, possibly a text baseline) or a
@@ -123,13 +137,14 @@ class StackNode : public Node {
         std::vector<double> mains = mainOffsets(a, horizontal ? frame.minX() : frame.minY());
         double crossStart = horizontal ? frame.minY() + (frame.height() - a.size.height) / 2
                                        : frame.minX() + (frame.width() - a.size.width) / 2;
+        std::vector<std::string> paths = childPaths(path, children);
         for (std::size_t i = 0; i < children.size(); ++i) {
             if (children[i].node()->isEmpty())
                 continue;
             double cross = crossStart + a.cross[i];
             Rect r = horizontal ? Rect(mains[i], cross, a.sizes[i].width, a.sizes[i].height)
                                 : Rect(cross, mains[i], a.sizes[i].width, a.sizes[i].height);
-            children[i].node()->build(r, env, ctx, childPath(path, children[i], i), parent);
+            children[i].node()->build(r, env, ctx, paths[i], parent);
         }
     }
 
@@ -253,12 +268,13 @@ class ZStackNode : public Node {
         Environment env = outer;
         env.axis = StackAxis::none;
         Proposal p{frame.width(), frame.height()};
+        std::vector<std::string> paths = childPaths(path, children);
         for (std::size_t i = 0; i < children.size(); ++i) {
             const auto& c = children[i];
             if (c.node()->isEmpty())
                 continue;
             Size cs = ctx.layout.measure(*c.node(), p, env);
-            c.node()->build(aligned(frame, cs, alignment), env, ctx, childPath(path, c, i), parent);
+            c.node()->build(aligned(frame, cs, alignment), env, ctx, paths[i], parent);
         }
     }
 };

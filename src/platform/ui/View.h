@@ -23,7 +23,8 @@
 // flexible child, and `frame` and `padding` change what is proposed.
 //
 // Identity: a child's identity is its position in its stack, or its explicit
-// id when it has one (`id`). A default-constructed `View` is empty: it keeps
+// id when it has one (`id`); siblings with the same id are told apart by
+// their order among themselves. A default-constructed `View` is empty: it keeps
 // its position in a stack but takes no space, so conditional content
 // (`flag ? Row() : View()`) does not shift the identity of its siblings.
 // A view whose identity appears is inserted with its transition (opacity by

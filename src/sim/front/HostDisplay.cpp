@@ -1,10 +1,12 @@
 #include "sim/front/HostDisplay.h"
 
-#include <SDL.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstring>
+
+#include "sim/front/SdlLibrary.h"
 
 namespace sipo::sim {
 
@@ -23,6 +25,7 @@ void sayWindowClosedFromOutside() {
 // ends the process as before.
 XErrorHandler previousErrorHandler = nullptr;
 bool windowLost = false;
+decltype(&SDL_PushEvent) pushEvent = nullptr;
 
 int onError(Display* display, XErrorEvent* error) {
     if (error->error_code != BadWindow && error->error_code != BadDrawable)
@@ -32,7 +35,7 @@ int onError(Display* display, XErrorEvent* error) {
     SDL_Event quit;
     std::memset(&quit, 0, sizeof quit);
     quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    pushEvent(&quit);
     return 0;
 }
 
@@ -45,12 +48,23 @@ int onConnectionLost(Display*) {
 
 }  // namespace
 
-bool watchHostDisplay() {
-    const char* driver = SDL_GetCurrentVideoDriver();
+bool watchHostDisplay(const SdlLibrary& sdl) {
+    const char* driver = sdl.GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "x11") != 0)
         return false;
-    previousErrorHandler = XSetErrorHandler(onError);
-    XSetIOErrorHandler(onConnectionLost);
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11)
+        return false;
+    auto setErrorHandler =
+        reinterpret_cast<decltype(&XSetErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
+    auto setIOErrorHandler =
+        reinterpret_cast<decltype(&XSetIOErrorHandler)>(dlsym(x11, "XSetIOErrorHandler"));
+    dlclose(x11);  // SDL keeps it loaded
+    if (!setErrorHandler || !setIOErrorHandler)
+        return false;
+    pushEvent = sdl.PushEvent;
+    previousErrorHandler = setErrorHandler(onError);
+    setIOErrorHandler(onConnectionLost);
     return true;
 }
 

@@ -1,26 +1,35 @@
 #include "sim/front/WindowFront.h"
 
-#include <SDL.h>
 #include <cairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "platform/KeyCodes.h"
+#include "platform/ui/HostingView.h"
+#include "sim/Apps.h"
 #include "sim/Desktop.h"
+#include "sim/SampleApps.h"
 #include "sim/SimApplication.h"
 #include "sim/SimEvents.h"
 #include "sim/front/HostDisplay.h"
+#include "sim/front/SdlLibrary.h"
 #include "sim/render/Compositor.h"
 
 namespace sipo::sim {
 
 namespace {
 
-// While a view animates, a frame is due at the display's refresh.
+// A display refresh: frames of an animation are due this long after the
+// start of the previous one.
 constexpr Duration displayRefresh = std::chrono::microseconds{1'000'000 / 60};
 
 // The virtual key codes of a Mac keyboard (ANSI layout) for the host's keys
@@ -107,10 +116,42 @@ bool isModifierKey(SDL_Keycode key) {
     }
 }
 
+// Milliseconds on the monotonic clock, the clock a measuring script reads
+// with `time.monotonic()` or `date`: frame times compare with the times of
+// the clicks it sent.
+double monotonicMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The frame log: with SIPO_FRAME_LOG set (to anything but "0"), one line on
+// standard error per frame drawn and per mouse button pressed.
+bool frameLogWanted() {
+    const char* v = std::getenv("SIPO_FRAME_LOG");
+    return v && *v && std::string(v) != "0";
+}
+
+// How much of a program window shows in a frame: the most opaque thing its
+// content draws (a window that fades in draws nothing at opacity 0).
+double shownOpacity(const PlatformView& view) {
+    double most = 0;
+    if (auto* host = dynamic_cast<const ui::HostingView*>(&view)) {
+        for (const ui::SceneNode& n : host->scene().nodes) {
+            if (n.kind != ui::SceneNode::Kind::group && !n.removing && !n.isMask)
+                most = std::max(most, n.presentedOpacity);
+        }
+    } else {
+        most = 1;
+    }
+    for (const auto& sub : view.subviews())
+        most = std::max(most, shownOpacity(*sub));
+    return most;
+}
+
 }  // namespace
 
 struct WindowFront::Impl {
-    Impl(Desktop& d) : desktop(d), compositor(d) {}
+    Impl(Desktop& d, const SdlLibrary& library) : desktop(d), sdl(library), compositor(d) {}
     ~Impl() {
         desktop.onChange = nullptr;
         // A window destroyed from outside cannot be taken down again: every
@@ -119,19 +160,42 @@ struct WindowFront::Impl {
         if (hostWindowLost())
             return;
         if (window)
-            SDL_DestroyWindow(window);
-        SDL_Quit();
+            sdl.DestroyWindow(window);
+        sdl.Quit();
     }
 
     Desktop& desktop;
+    const SdlLibrary& sdl;
     render::Compositor compositor;
     SDL_Window* window = nullptr;
     bool dirty = true;
     long frames = 0;
+    // When the last frame started, on the loop's clock: the next one is due
+    // a display refresh after it.
+    std::optional<TimePoint> lastFrame;
     // Where the picture stands in the window: offset and pixels per point.
     double offsetX = 0, offsetY = 0, scale = 1;
+    int surfaceWidth = 0, surfaceHeight = 0;
+    // The window's pixels are lost (exposed, resized): draw all of it.
+    bool wholeWindow = true;
     bool leftDown = false, rightDown = false;
     bool wasAnimating = false;
+    bool frameLog = frameLogWanted();
+
+    TimePoint nextFrame() const {
+        return lastFrame ? later(*lastFrame, displayRefresh) : distantPast;
+    }
+
+    // Whether a frame is to be drawn: the desktop changed, or something
+    // animates, or an animation has just ended (one more frame shows where
+    // it came to rest).
+    bool wantsFrame() {
+        bool animating = compositor.isAnimating();
+        if (animating || wasAnimating)
+            dirty = true;
+        wasAnimating = animating;
+        return dirty;
+    }
 
     Point toGlobal(int x, int y) const {
         Rect screen = desktop.primaryScreen().frame;
@@ -142,38 +206,145 @@ struct WindowFront::Impl {
     }
 
     void redraw() {
-        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        double start = monotonicMs();
+        lastFrame = desktop.loop().now();
+        dirty = false;
+        SDL_Surface* surface = sdl.GetWindowSurface(window);
         if (!surface)
             return;
-        if (SDL_MUSTLOCK(surface))
-            SDL_LockSurface(surface);
         Rect screen = desktop.primaryScreen().frame;
         // Scaled to fit, never sharper than the screen's own backing scale.
-        scale = std::min({double(surface->w) / screen.width(), double(surface->h) / screen.height(),
-                          desktop.primaryScreen().backingScaleFactor});
+        double fit =
+            std::min({double(surface->w) / screen.width(), double(surface->h) / screen.height(),
+                      desktop.primaryScreen().backingScaleFactor});
+        if (fit != scale || surface->w != surfaceWidth || surface->h != surfaceHeight)
+            wholeWindow = true;
+        scale = fit;
+        surfaceWidth = surface->w, surfaceHeight = surface->h;
         offsetX = std::floor((surface->w - screen.width() * scale) / 2);
         offsetY = std::floor((surface->h - screen.height() * scale) / 2);
+        render::CompositorOptions options{scale, false};
+        std::vector<SDL_Rect> rects = damagedPixels(compositor.damage(options));
+        if (wholeWindow)
+            rects = {SDL_Rect{0, 0, surface->w, surface->h}};
+        if (rects.empty())
+            return;
+        if (SDL_MUSTLOCK(surface))
+            sdl.LockSurface(surface);
         // The window surface is 32-bit XRGB on the hosts SDL draws to in
         // software, which is Cairo's RGB24: draw straight into it.
         cairo_surface_t* target = cairo_image_surface_create_for_data(
             static_cast<unsigned char*>(surface->pixels), CAIRO_FORMAT_RGB24, surface->w,
             surface->h, surface->pitch);
         cairo_t* cr = cairo_create(target);
-        cairo_set_source_rgb(cr, 0.12, 0.12, 0.13);
-        cairo_paint(cr);
+        for (const SDL_Rect& r : rects)
+            cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+        cairo_clip(cr);
+        if (wholeWindow) {
+            // The margins around the picture only: the picture covers the rest.
+            cairo_rectangle(cr, 0, 0, surface->w, surface->h);
+            cairo_rectangle(cr, offsetX, offsetY, screen.width() * scale, screen.height() * scale);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_set_source_rgb(cr, 0.12, 0.12, 0.13);
+            cairo_fill(cr);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        }
         cairo_rectangle(cr, offsetX, offsetY, screen.width() * scale, screen.height() * scale);
         cairo_clip(cr);
         cairo_translate(cr, offsetX, offsetY);
         cairo_scale(cr, scale, scale);
-        compositor.draw(cr, render::CompositorOptions{scale, false});
+        compositor.draw(cr, options);
         cairo_destroy(cr);
         cairo_surface_flush(target);
         cairo_surface_destroy(target);
         if (SDL_MUSTLOCK(surface))
-            SDL_UnlockSurface(surface);
-        SDL_UpdateWindowSurface(window);
-        dirty = false;
+            sdl.UnlockSurface(surface);
+        sdl.UpdateWindowSurfaceRects(window, rects.data(), int(rects.size()));
+        wholeWindow = false;
         ++frames;
+        if (frameLog)
+            logFrame(start, monotonicMs() - start, rects);
+    }
+
+    // The compositor's damage in window pixels, whole pixels outwards, with
+    // rectangles that touch merged into one; one rectangle for the window
+    // once they cover most of it anyway.
+    std::vector<SDL_Rect> damagedPixels(const std::vector<Rect>& damage) const {
+        std::vector<SDL_Rect> rects;
+        for (const Rect& r : damage) {
+            int x0 = std::max(0, int(std::floor(offsetX + r.minX() * scale)));
+            int y0 = std::max(0, int(std::floor(offsetY + r.minY() * scale)));
+            int x1 = std::min(surfaceWidth, int(std::ceil(offsetX + r.maxX() * scale)));
+            int y1 = std::min(surfaceHeight, int(std::ceil(offsetY + r.maxY() * scale)));
+            if (x1 > x0 && y1 > y0)
+                rects.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
+        }
+        auto touch = [](const SDL_Rect& a, const SDL_Rect& b) {
+            return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+        };
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (std::size_t i = 0; i < rects.size() && !merged; ++i) {
+                for (std::size_t k = i + 1; k < rects.size() && !merged; ++k) {
+                    if (!touch(rects[i], rects[k]))
+                        continue;
+                    SDL_Rect& a = rects[i];
+                    const SDL_Rect& b = rects[k];
+                    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+                    int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+                    a = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+                    rects.erase(rects.begin() + std::ptrdiff_t(k));
+                    merged = true;
+                }
+            }
+        }
+        long area = 0;
+        for (const SDL_Rect& r : rects)
+            area += long(r.w) * r.h;
+        if (area * 10 > long(surfaceWidth) * surfaceHeight * 7)
+            return {SDL_Rect{0, 0, surfaceWidth, surfaceHeight}};
+        return rects;
+    }
+
+    void logFrame(double start, double drawTime, const std::vector<SDL_Rect>& damage) const {
+        std::string rects;
+        for (const SDL_Rect& r : damage) {
+            char entry[64];
+            std::snprintf(entry, sizeof entry, "%s[%d,%d,%d,%d]", rects.empty() ? "" : ",", r.x,
+                          r.y, r.w, r.h);
+            rects += entry;
+        }
+        std::string windows;
+        for (Window* w : desktop.windowList().onScreenProgramWindows()) {
+            if (auto content = w->contentView()) {
+                char entry[48];
+                std::snprintf(entry, sizeof entry, "%s%d:%.3f", windows.empty() ? "" : ",",
+                              w->windowNumber(), shownOpacity(*content));
+                windows += entry;
+            }
+        }
+        std::fprintf(stderr, "frame %ld start %.2f ms draw %.2f ms damage %s windows %s\n", frames,
+                     start, drawTime, rects.c_str(), windows.empty() ? "-" : windows.c_str());
+    }
+
+    // The desktop's own keys, which no application sees: F2 starts one of
+    // the sample applications that wait to be started, F3 quits it again.
+    bool desktopKey(SDL_Keycode key) {
+        if (key == SDLK_F2) {
+            auto app = startSampleApp(desktop);
+            std::cout << (app ? *app->name + " gestartet (F3 beendet es wieder)."
+                              : std::string("Alle Beispielprogramme laufen schon."))
+                      << std::endl;
+            return true;
+        }
+        if (key == SDLK_F3) {
+            auto app = quitSampleApp(desktop);
+            std::cout << (app ? *app->name + " beendet."
+                              : std::string("Kein von Hand gestartetes Programm läuft."))
+                      << std::endl;
+            return true;
+        }
+        return false;
     }
 
     void handle(const SDL_Event& e) {
@@ -189,12 +360,13 @@ struct WindowFront::Impl {
                            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                            e.window.event == SDL_WINDOWEVENT_RESIZED) {
                     dirty = true;
+                    wholeWindow = true;
                 }
                 break;
             case SDL_MOUSEMOTION: {
                 Point p = toGlobal(e.motion.x, e.motion.y);
                 if (leftDown || rightDown)
-                    input.mouseDragged(p, modifierFlags(SDL_GetModState()));
+                    input.mouseDragged(p, modifierFlags(sdl.GetModState()));
                 else
                     input.mouseMoved(p);
                 break;
@@ -206,7 +378,11 @@ struct WindowFront::Impl {
                 bool left = e.button.button == SDL_BUTTON_LEFT;
                 auto button = left ? SimEvents::Button::left : SimEvents::Button::right;
                 Point p = toGlobal(e.button.x, e.button.y);
-                NSEventModifierFlags flags = modifierFlags(SDL_GetModState());
+                NSEventModifierFlags flags = modifierFlags(sdl.GetModState());
+                if (frameLog) {
+                    std::fprintf(stderr, "input %s %s %.2f ms\n", left ? "left" : "right",
+                                 e.type == SDL_MOUSEBUTTONDOWN ? "down" : "up", monotonicMs());
+                }
                 if (e.type == SDL_MOUSEBUTTONDOWN) {
                     (left ? leftDown : rightDown) = true;
                     input.mouseDown(p, button, flags);
@@ -220,9 +396,11 @@ struct WindowFront::Impl {
             case SDL_KEYUP: {
                 NSEventModifierFlags flags = modifierFlags(e.key.keysym.mod);
                 SDL_Keycode key = e.key.keysym.sym;
+                if (e.type == SDL_KEYDOWN && desktopKey(key))
+                    break;
                 if (isModifierKey(key)) {
                     // The key event carries the state from before the change.
-                    input.keysChanged(modifierFlags(SDL_GetModState()));
+                    input.keysChanged(modifierFlags(sdl.GetModState()));
                     break;
                 }
                 if (e.type != SDL_KEYDOWN)
@@ -249,12 +427,15 @@ bool WindowFront::displayAvailable(std::string& reason) {
         reason = "weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt";
         return false;
     }
+    const SdlLibrary* sdl = SdlLibrary::load(reason);
+    if (!sdl)
+        return false;
     // The picture is drawn in software straight into the window's surface;
     // an accelerated framebuffer would only add a GL context and its threads.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        reason = std::string("SDL kann keinen Bildschirm öffnen: ") + SDL_GetError();
-        SDL_Quit();
+    sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        reason = std::string("SDL kann keinen Bildschirm öffnen: ") + sdl->GetError();
+        sdl->Quit();
         return false;
     }
     // Kept running for the window that follows; `open` starts it again if not.
@@ -262,23 +443,25 @@ bool WindowFront::displayAvailable(std::string& reason) {
 }
 
 std::unique_ptr<WindowFront> WindowFront::open(Desktop& desktop, std::string& reason) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && !displayAvailable(reason))
+    const SdlLibrary* sdl = SdlLibrary::load(reason);
+    if (!sdl || (!sdl->WasInit(SDL_INIT_VIDEO) && !displayAvailable(reason)))
         return nullptr;
     Rect screen = desktop.primaryScreen().frame;
     SDL_Rect usable{0, 0, 1280, 800};
-    SDL_GetDisplayUsableBounds(0, &usable);
+    sdl->GetDisplayUsableBounds(0, &usable);
     double fit =
         std::min({1.0, 0.92 * usable.w / screen.width(), 0.92 * usable.h / screen.height()});
     int w = int(std::round(screen.width() * fit)), h = int(std::round(screen.height() * fit));
-    SDL_Window* window = SDL_CreateWindow("Sipo – simulierter Schreibtisch", SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+    SDL_Window* window =
+        sdl->CreateWindow("Sipo – simulierter Schreibtisch", SDL_WINDOWPOS_CENTERED,
+                          SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     if (!window) {
-        reason = std::string("SDL kann kein Fenster öffnen: ") + SDL_GetError();
-        SDL_Quit();
+        reason = std::string("SDL kann kein Fenster öffnen: ") + sdl->GetError();
+        sdl->Quit();
         return nullptr;
     }
-    watchHostDisplay();
-    auto impl = std::make_unique<Impl>(desktop);
+    watchHostDisplay(*sdl);
+    auto impl = std::make_unique<Impl>(desktop, *sdl);
     impl->window = window;
     Impl* raw = impl.get();
     desktop.onChange = [raw] { raw->dirty = true; };
@@ -293,40 +476,40 @@ long WindowFront::framesDrawn() const {
     return impl_->frames;
 }
 
+// One turn: draw what is due, then wait for input until the loop's next
+// deadline or the next frame, and hand the input on. A frame is drawn at
+// the start of the turn after the input, once the loop has run what the
+// input made due at once (a panel that starts its animation on the next
+// turn is shown already animating), and frames follow each other a display
+// refresh apart, counted from the start of the previous one.
 bool WindowFront::pump(TimePoint deadline) {
     Impl& f = *impl_;
     if (onPump)
         onPump();
-    if (f.dirty)
-        f.redraw();
     if (f.desktop.simApplication().isTerminated())
         return false;
-    // While something animates, the next frame is due a display refresh
-    // from now; otherwise only the loop's deadline or input wakes us.
     TimePoint now = f.desktop.loop().now();
-    TimePoint until = deadline;
-    bool animating = f.compositor.isAnimating();
-    if (animating)
-        until = std::min(until, later(now, displayRefresh));
+    if (f.wantsFrame() && now >= f.nextFrame()) {
+        f.redraw();
+        now = f.desktop.loop().now();
+    }
+    TimePoint until = f.wantsFrame() ? std::min(deadline, f.nextFrame()) : deadline;
     SDL_Event event;
     int got = 0;
     if (until == MainLoop::distantFuture) {
-        got = SDL_WaitEvent(&event);
+        got = f.sdl.WaitEvent(&event);
     } else {
-        auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(until - now, Duration{}));
-        got = SDL_WaitEventTimeout(&event, int(std::min<std::int64_t>(wait.count(), INT_MAX)));
+        // Whole milliseconds down, as SDL waits: a turn that wakes a little
+        // early waits again for the rest, and a frame is never a millisecond late.
+        auto wait =
+            std::chrono::floor<std::chrono::milliseconds>(std::max(until - now, Duration{}));
+        got = f.sdl.WaitEventTimeout(&event, int(std::min<std::int64_t>(wait.count(), INT_MAX)));
     }
     if (got) {
         f.handle(event);
-        while (!f.desktop.simApplication().isTerminated() && SDL_PollEvent(&event))
+        while (!f.desktop.simApplication().isTerminated() && f.sdl.PollEvent(&event))
             f.handle(event);
     }
-    // One more frame once an animation has ended, to show where it came to rest.
-    if (animating || f.wasAnimating)
-        f.dirty = true;
-    f.wasAnimating = animating;
-    if (f.dirty && !f.desktop.simApplication().isTerminated())
-        f.redraw();
     return !f.desktop.simApplication().isTerminated();
 }
 

@@ -12,11 +12,21 @@
 // use (`SimEvents::mouseMoved`, `mouseDown`, `mouseDragged`, `mouseUp`,
 // `keysChanged`, `keyDown`), and draws the picture again only when the
 // desktop reported a change or one of the program's views is animating.
-// Nothing polls: with nothing due and no input, the process sleeps.
+// Nothing polls: with nothing due and no input, the process sleeps. A frame
+// repaints only the compositor's damage (Compositor.h), and frames of an
+// animation start a display refresh apart. SDL is loaded when the first
+// window opens (SdlLibrary.h), so a process that opens none never maps it.
+//
+// With SIPO_FRAME_LOG=1 every frame is logged on standard error: its start
+// and draw time in milliseconds on the monotonic clock, its damage in window
+// pixels and the opacity each of the program's windows shows at; every
+// mouse button pressed or released is logged too (README, "Frame log").
 //
 // Host keys: Left Alt and Right Alt are Option, Left Ctrl is Control, the
-// Super (Windows) keys and Right Ctrl are Command, Shift is Shift. Closing
-// the window terminates the program, as quitting it would.
+// Super (Windows) keys and Right Ctrl are Command, Shift is Shift. F2 and F3
+// are the desktop's own: they start and quit the sample applications that
+// wait to be started by hand. Closing the window terminates the program, as
+// quitting it would.
 //
 // One front per process; it owns SDL's video subsystem while it lives.
 #pragma once

@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <functional>
 #include <numbers>
+#include <optional>
+#include <set>
+#include <vector>
 
+#include "platform/ui/HostingView.h"
 #include "sim/AppMenus.h"
 #include "sim/Desktop.h"
 #include "sim/MenuTracker.h"
@@ -15,8 +19,12 @@
 #include "sim/SimWorkspace.h"
 #include "sim/ToolTips.h"
 #include "sim/WindowChrome.h"
+#include "sim/render/Chrome.h"
+#include "sim/render/Damage.h"
+#include "sim/render/Png.h"
 #include "sim/render/Renderer.h"
 #include "sim/render/ToolTipDrawing.h"
+#include "sim/render/Wallpaper.h"
 
 namespace sipo::render {
 
@@ -24,144 +32,6 @@ namespace {
 
 using sim::BarItem;
 using sim::WindowEntry;
-
-constexpr Rgba barInk{0, 0, 0, 0.85};
-constexpr Rgba menuInk{0, 0, 0, 0.85};
-constexpr Rgba disabledInk{0, 0, 0, 0.26};
-constexpr Rgba selection{0.04, 0.45, 0.96, 1};
-constexpr Rgba panelFill{0.965, 0.965, 0.97, 0.97};
-constexpr Rgba panelEdge{0, 0, 0, 0.16};
-
-// The front application's menus; Sipo itself has none, as it runs without
-// a Dock icon, so the Finder's stand there.
-constexpr const char* finderMenus[] = {"Finder",  "Ablage",  "Bearbeiten", "Darstellung",
-                                       "Gehe zu", "Fenster", "Hilfe"};
-
-void setSource(cairo_t* cr, Rgba c) {
-    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
-}
-
-void roundedRect(cairo_t* cr, Rect r, double radius) {
-    radius = std::min({radius, r.width() / 2, r.height() / 2});
-    double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x1 - radius, y0 + radius, radius, -std::numbers::pi / 2, 0);
-    cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, std::numbers::pi / 2);
-    cairo_arc(cr, x0 + radius, y1 - radius, radius, std::numbers::pi / 2, std::numbers::pi);
-    cairo_arc(cr, x0 + radius, y0 + radius, radius, std::numbers::pi, 1.5 * std::numbers::pi);
-    cairo_close_path(cr);
-}
-
-// A soft shadow under a panel: a few widening, faint rounded rectangles,
-// which reads as a blur and costs only solid fills.
-// Runs `draw` under rectangular clips that together cover the edge of `r`
-// out to `reach` and in to the corners: what is drawn along a large panel's
-// edge then costs the edge's pixels, not the panel's whole area.
-template <typename Draw>
-void alongEdges(cairo_t* cr, Rect r, double radius, double reach, Draw draw) {
-    double inner = radius + 1;
-    const Rect bands[] = {
-        Rect(r.minX() - reach, r.minY() - reach, r.width() + 2 * reach, reach + inner),
-        Rect(r.minX() - reach, r.maxY() - inner, r.width() + 2 * reach, reach + inner),
-        Rect(r.minX() - reach, r.minY() + inner, reach + inner, r.height() - 2 * inner),
-        Rect(r.maxX() - inner, r.minY() + inner, reach + inner, r.height() - 2 * inner),
-    };
-    for (const Rect& band : bands) {
-        if (band.isEmpty())
-            continue;
-        cairo_save(cr);
-        cairo_rectangle(cr, band.minX(), band.minY(), band.width(), band.height());
-        cairo_clip(cr);
-        draw();
-        cairo_restore(cr);
-    }
-}
-
-// A soft shadow around a panel, as a box shadow is drawn: along each edge
-// bands fading outwards, at each corner a radial gradient. Only the ring
-// outside the panel is painted, so it costs little however large the panel is.
-void panelShadow(cairo_t* cr, Rect panel, double radius) {
-    constexpr double blur = 12, drop = 4, strength = 0.2;
-    Rect r(panel.minX(), panel.minY() + drop, panel.width(), panel.height());
-    double k = std::max(radius, 1.0);  // the corners' inner radius
-    if (r.width() <= 2 * k || r.height() <= 2 * k)
-        return;
-    // The fall-off, from the panel's edge (0) to the blur's end (1).
-    auto profile = [](double t) { return t < 0.5 ? 1 - 1.4 * t : 0.6 * (1 - t); };
-    double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
-    // Edges in steps of solid, translucent rectangles: solid fills are the
-    // renderer's fastest, and the steps are too faint to show.
-    constexpr int steps = 8;
-    for (int i = 0; i < steps; ++i) {
-        // The first band reaches in under the panel, to where the dropped
-        // shadow meets it.
-        double d0 = i == 0 ? -k : blur * i / steps, d1 = blur * (i + 1) / steps;
-        double alpha = strength * profile((i + 0.5) / steps);
-        cairo_set_source_rgba(cr, 0, 0, 0, alpha);
-        cairo_rectangle(cr, x0 + k, y0 - d1, r.width() - 2 * k, d1 - d0);
-        cairo_rectangle(cr, x0 + k, y1 + d0, r.width() - 2 * k, d1 - d0);
-        cairo_rectangle(cr, x0 - d1, y0 + k, d1 - d0, r.height() - 2 * k);
-        cairo_rectangle(cr, x1 + d0, y0 + k, d1 - d0, r.height() - 2 * k);
-        cairo_fill(cr);
-    }
-    // Corners: circles about the corners' centres, fading from the rounded edge.
-    const Point centres[] = {
-        {x0 + k, y0 + k}, {x1 - k, y0 + k}, {x0 + k, y1 - k}, {x1 - k, y1 - k}};
-    for (Point c : centres) {
-        double sx = c.x < r.midX() ? -1 : 1, sy = c.y < r.midY() ? -1 : 1;
-        double outer = k + blur;
-        cairo_pattern_t* p = cairo_pattern_create_radial(c.x, c.y, 0, c.x, c.y, outer);
-        double edge = k / outer;
-        cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, strength);
-        for (double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-            cairo_pattern_add_color_stop_rgba(p, edge + (1 - edge) * t, 0, 0, 0,
-                                              strength * profile(t));
-        }
-        cairo_rectangle(cr, sx < 0 ? c.x - outer : c.x, sy < 0 ? c.y - outer : c.y, outer, outer);
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
-    }
-}
-
-// A large rounded rectangle: its middle as a plain rectangle, which is
-// filled at the speed of memory, and only the bands with the corners as a
-// curved shape.
-void fillRounded(cairo_t* cr, Rect r, double radius, Rgba colour) {
-    setSource(cr, colour);
-    double band = std::ceil(radius);
-    if (r.height() <= 2 * band || colour.alpha < 1) {
-        roundedRect(cr, r, radius);
-        cairo_fill(cr);
-        return;
-    }
-    cairo_rectangle(cr, r.minX(), r.minY() + band, r.width(), r.height() - 2 * band);
-    cairo_fill(cr);
-    for (double y : {r.minY(), r.maxY() - band}) {
-        cairo_save(cr);
-        cairo_rectangle(cr, r.minX(), y, r.width(), band);
-        cairo_clip(cr);
-        roundedRect(cr, r, radius);
-        cairo_fill(cr);
-        cairo_restore(cr);
-    }
-}
-
-void panel(cairo_t* cr, Rect r, double radius) {
-    panelShadow(cr, r, radius);
-    roundedRect(cr, r, radius);
-    setSource(cr, panelFill);
-    cairo_fill_preserve(cr);
-    setSource(cr, panelEdge);
-    cairo_set_line_width(cr, 0.5);
-    cairo_stroke(cr);
-}
-
-ui::TextStyle textStyle(double size, FontWeight weight = FontWeight::regular) {
-    ui::TextStyle s;
-    s.font = ui::Font::system(size, weight);
-    return s;
-}
 
 // A colour for an item drawn in colour: its hue from its symbol's name.
 Rgba hueOf(const std::string& name) {
@@ -210,20 +80,10 @@ std::string fittingText(const std::string& text, const ui::TextStyle& style, dou
 
 struct Compositor::Impl {
     explicit Impl(sim::Desktop& d) : desktop(d) {}
-    ~Impl() {
-        if (background)
-            cairo_surface_destroy(background);
-    }
 
     sim::Desktop& desktop;
     Rect screen;  // global frame of the primary screen
     double barHeight = 0;
-    // The parts that stay while the screen does.
-    cairo_surface_t* background = nullptr;
-    double backgroundScale = 0;
-    Rect backgroundScreen;
-    double backgroundBar = 0;
-    cairo_format_t backgroundFormat = CAIRO_FORMAT_ARGB32;
 
     // Global (y up) to picture points (y down).
     Rect toPicture(Rect g) const {
@@ -231,69 +91,20 @@ struct Compositor::Impl {
     }
     Point toPicture(Point g) const { return Point{g.x - screen.minX(), screen.maxY() - g.y}; }
 
-    void drawBackground(cairo_t* cr) const {
-        double w = screen.width(), h = screen.height();
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w * 0.45, h);
-        cairo_pattern_add_color_stop_rgb(g, 0, 0.11, 0.21, 0.47);
-        cairo_pattern_add_color_stop_rgb(g, 0.55, 0.42, 0.33, 0.66);
-        cairo_pattern_add_color_stop_rgb(g, 1, 0.96, 0.63, 0.50);
-        cairo_rectangle(cr, 0, 0, w, h);
-        cairo_set_source(cr, g);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
-        cairo_pattern_t* glow =
-            cairo_pattern_create_radial(w * 0.72, h * 0.30, 0, w * 0.72, h * 0.30, w * 0.55);
-        cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.88, 0.78, 0.35);
-        cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.88, 0.78, 0);
-        cairo_rectangle(cr, 0, 0, w, h);
-        cairo_set_source(cr, glow);
-        cairo_fill(cr);
-        cairo_pattern_destroy(glow);
-
-        // The menu bar: a light, translucent strip.
-        cairo_rectangle(cr, 0, 0, w, barHeight);
-        cairo_set_source_rgba(cr, 0.97, 0.97, 0.98, 0.78);
-        cairo_fill(cr);
-        cairo_rectangle(cr, 0, barHeight - 0.5, w, 0.5);
-        cairo_set_source_rgba(cr, 0, 0, 0, 0.08);
-        cairo_fill(cr);
-
-        double x = 20;
-        for (const char* title : finderMenus) {
-            bool bold = std::strcmp(title, "Finder") == 0;
-            auto style = textStyle(13, bold ? FontWeight::bold : FontWeight::regular);
-            Size size = measureText(title, style);
-            drawText(cr, title, style, Point{x, std::round((barHeight - size.height) / 2)}, barInk);
-            x += size.width + 20;
-        }
-    }
-
     void paintBackground(cairo_t* cr, double scale) {
-        cairo_surface_t* current = cairo_get_target(cr);
-        bool sameFormat = cairo_surface_get_type(current) != CAIRO_SURFACE_TYPE_IMAGE ||
-                          cairo_image_surface_get_format(current) == backgroundFormat;
-        if (!background || backgroundScale != scale || backgroundScreen != screen ||
-            backgroundBar != barHeight || !sameFormat) {
-            if (background)
-                cairo_surface_destroy(background);
-            int w = int(std::ceil(screen.width() * scale)),
-                h = int(std::ceil(screen.height() * scale));
-            // In the target's own format, so that painting it is a plain copy.
-            cairo_surface_t* target = cairo_get_target(cr);
-            cairo_format_t format = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE
-                                        ? cairo_image_surface_get_format(target)
-                                        : CAIRO_FORMAT_ARGB32;
-            background = cairo_image_surface_create(format, w, h);
-            backgroundFormat = format;
-            cairo_t* bg = cairo_create(background);
-            cairo_scale(bg, scale, scale);
-            drawBackground(bg);
-            cairo_destroy(bg);
-            backgroundScale = scale, backgroundScreen = screen, backgroundBar = barHeight;
-        }
+        cairo_surface_t* target = cairo_get_target(cr);
+        // In the target's own format, so that painting it is a plain copy.
+        cairo_format_t format = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE
+                                    ? cairo_image_surface_get_format(target)
+                                    : CAIRO_FORMAT_ARGB32;
+        // At the screen's origin in the target, which need not be the
+        // target's own (the window front centres the picture in its window).
+        double x = 0, y = 0;
+        cairo_user_to_device(cr, &x, &y);
         cairo_save(cr);
         cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, background, 0, 0);
+        cairo_set_source_surface(cr, wallpaper(screen.size, barHeight, scale, format),
+                                 std::round(x), std::round(y));
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_restore(cr);
@@ -448,8 +259,8 @@ struct Compositor::Impl {
         std::vector<Row> rows;
         for (const auto& item : menu->items) {
             rows.push_back(item.isSeparator ? Row{{}, {}, true, true}
-                                            : Row{item.title, keyEquivalentText(item), item.enabled,
-                                                  false, item.on});
+                                            : Row{item.title, keyEquivalentText(item),
+                                                  desktop.menus().isEnabled(item), false, item.on});
         }
         drawMenu(cr, toPicture(e.frame), rows,
                  desktop.menus().entryAt(desktop.simEvents().mouseLocation()));
@@ -597,13 +408,35 @@ struct Compositor::Impl {
         cairo_stroke(cr);
     }
 
+    // Where a window of the list may draw, shadows included.
+    Rect boundsOf(const WindowEntry& e) const {
+        switch (e.kind) {
+            case WindowEntry::Kind::menuBar:
+                return Rect();
+            case WindowEntry::Kind::statusItem:
+                return e.barItem && e.barItem->frame ? toPicture(*e.barItem->frame) : Rect();
+            case WindowEntry::Kind::program:
+                return e.window ? outset(toPicture(e.window->frame()), shadowReach) : Rect();
+            case WindowEntry::Kind::menu:
+            case WindowEntry::Kind::application:
+                return outset(toPicture(e.frame), shadowReach);
+        }
+        return Rect();
+    }
+
+    // Whether a status item is drawn in its place in the bar (the one a
+    // command-drag carries is drawn at the pointer instead).
+    bool drawnInPlace(const WindowEntry& e) const {
+        return e.barItem && e.barItem->frame && e.barItem->visible &&
+               e.barItem.get() != desktop.simEvents().draggedItem();
+    }
+
     void drawWindow(cairo_t* cr, const WindowEntry& e, const RenderOptions& options) const {
         switch (e.kind) {
             case WindowEntry::Kind::menuBar:
                 break;
             case WindowEntry::Kind::statusItem:
-                if (e.barItem && e.barItem->frame && e.barItem->visible &&
-                    e.barItem.get() != desktop.simEvents().draggedItem())
+                if (drawnInPlace(e))
                     drawStatusItem(cr, *e.barItem, options);
                 break;
             case WindowEntry::Kind::menu:
@@ -630,7 +463,7 @@ struct Compositor::Impl {
         barHeight = desktop.menuBar().height();
         RenderOptions options{scale, desktop.appearance};
         if (!o.windows)
-            drawBackground(cr);
+            drawWallpaper(cr, screen.size, barHeight);
         auto windows = desktop.windowList().onScreen();
         for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
             if (o.shows(*it))
@@ -645,10 +478,17 @@ struct Compositor::Impl {
         barHeight = desktop.menuBar().height();
         RenderOptions options{o.scale, desktop.appearance};
         paintBackground(cr, o.scale);
+        // Only what reaches into the clip is drawn: a frame that repaints
+        // its damage costs the damage, not the screen.
+        double cx0, cy0, cx1, cy1;
+        cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+        Rect clip(cx0, cy0, cx1 - cx0, cy1 - cy0);
         auto windows = desktop.windowList().onScreen();
         // Back to front.
-        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-            drawWindow(cr, *it, options);
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            if (CGRectIntersectsRect(boundsOf(*it), clip))
+                drawWindow(cr, *it, options);
+        }
         if (const BarItem* dragged = desktop.simEvents().draggedItem(); dragged && dragged->frame)
             drawStatusItem(cr, *dragged, options);
         // Nothing draws over the camera: the housing is not part of the screen.
@@ -659,6 +499,132 @@ struct Compositor::Impl {
         if (o.pointer)
             drawPointer(cr);
     }
+
+    // --- Damage ---------------------------------------------------------------
+
+    // Everything that would be drawn now, back to front, each with the digest
+    // of what its pixels depend on.
+    std::vector<Drawn> displayList(bool pointer) {
+        std::vector<Drawn> list;
+        auto windows = desktop.windowList().onScreen();
+        Point mouse = toPicture(desktop.simEvents().mouseLocation());
+        std::size_t depth = 0;
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it, ++depth) {
+            const WindowEntry& e = *it;
+            Rect bounds = boundsOf(e);
+            if (bounds.isEmpty() || (e.kind == WindowEntry::Kind::statusItem && !drawnInPlace(e)))
+                continue;
+            Digest d;
+            d.add(int(e.kind)).add(depth).add(bounds).add(e.owner).add(e.name);
+            if (e.kind == WindowEntry::Kind::menu && CGRectContainsPoint(bounds, mouse))
+                d.add(mouse.x).add(mouse.y);  // its hovered row
+            if (e.kind == WindowEntry::Kind::statusItem)
+                addStatusItem(d, *e.barItem);
+            if (e.kind == WindowEntry::Kind::menu && e.owner == sim::sipoPid)
+                d.add(static_cast<const void*>(desktop.menus().openMenu()));
+            if (e.kind == WindowEntry::Kind::program && e.window)
+                addProgramWindow(d, *e.window);
+            list.push_back({bounds, d.value()});
+        }
+        if (const BarItem* dragged = desktop.simEvents().draggedItem(); dragged && dragged->frame) {
+            Rect r = toPicture(*dragged->frame);
+            Digest d;
+            d.add(mouse.x).add(mouse.y);
+            addStatusItem(d, *dragged);
+            list.push_back(
+                {Rect(mouse.x - r.width() / 2, r.minY(), r.width(), r.height()), d.value()});
+        }
+        if (auto tag = sim::ToolTips::shown(desktop)) {
+            Rect frame = toolTipFrame(tag->text, toPicture(tag->at),
+                                      Rect(0, 0, screen.width(), screen.height()));
+            list.push_back({frame, Digest().add(tag->text).value()});
+        }
+        if (pointer)
+            list.push_back({Rect(mouse.x - 2, mouse.y - 2, 16, 24), Digest().add(mouse.x).value()});
+        return list;
+    }
+
+    void addStatusItem(Digest& d, const BarItem& bar) const {
+        d.add(bar.symbol).add(bar.text).add(bar.colored);
+        d.add(desktop.appMenus().isOpen(bar.owner, bar.appItemIndex));
+        if (bar.owner != sim::sipoPid)
+            return;
+        sim::SimStatusItem* item = desktop.simStatusBar().itemFor(bar);
+        if (!item)
+            return;
+        sim::SimButton& button = item->simButton();
+        d.add(button.isHighlighted()).add(static_cast<const void*>(button.image().get()));
+        for (const auto& sub : button.view().subviews()) {
+            d.add(static_cast<const void*>(sub.get())).add(sub->displayGeneration());
+            if (auto* view = dynamic_cast<ImageView*>(sub.get())) {
+                d.add(static_cast<const void*>(view->image().get()));
+                if (view->contentTintColor) {
+                    Rgba c = view->contentTintColor->resolved(desktop.appearance);
+                    d.add(c.red).add(c.green).add(c.blue).add(c.alpha);
+                }
+            }
+        }
+    }
+
+    void addProgramWindow(Digest& d, const Window& w) {
+        d.add(w.windowNumber()).add(w.isKeyWindow()).add(w.title).add(int(w.titleVisibility));
+        d.add(std::uint64_t(w.styleMask())).add(w.opaque).add(w.hasShadow);
+        d.add(w.titlebarAppearsTransparent);
+        Rgba fill = w.backgroundColor.resolved(desktop.appearance);
+        d.add(fill.red).add(fill.green).add(fill.blue).add(fill.alpha);
+        auto content = w.contentView();
+        if (!content)
+            return;
+        addViews(d, *content);
+        // An animation changes the picture without telling: its window is
+        // drawn afresh every frame, and once more when it has come to rest.
+        bool animating = isAnimating(*content);
+        if (animating || animatedLastTime.count(&w))
+            d.add(++freshness);
+        if (animating)
+            animatedNow.insert(&w);
+    }
+
+    // As on the platform, a view that draws something else says so
+    // (`setNeedsDisplay`, which a hosting view calls whenever it renders);
+    // the digest sees that, and every view's place.
+    static void addViews(Digest& d, const PlatformView& v) {
+        d.add(static_cast<const void*>(&v)).add(v.frame()).add(v.displayGeneration());
+        for (const auto& sub : v.subviews())
+            addViews(d, *sub);
+    }
+
+    static bool isAnimating(const PlatformView& v) {
+        if (v.isAnimating())
+            return true;
+        return std::any_of(v.subviews().begin(), v.subviews().end(),
+                           [](const auto& s) { return isAnimating(*s); });
+    }
+
+    // What must be drawn again since the previous call, in picture points.
+    std::vector<Rect> damage(const CompositorOptions& o) {
+        screen = desktop.primaryScreen().frame;
+        barHeight = desktop.menuBar().height();
+        Digest whole;
+        whole.add(screen).add(barHeight).add(o.scale).add(int(desktop.appearance));
+        animatedNow.clear();
+        std::vector<Drawn> list = displayList(o.pointer);
+        animatedLastTime = std::move(animatedNow);
+        animatedNow.clear();
+        std::vector<Rect> rects;
+        if (!lastDrawn || whole.value() != lastWhole)
+            rects.push_back(Rect(0, 0, screen.width(), screen.height()));
+        else
+            rects = damageBetween(*lastDrawn, list);
+        lastDrawn = std::move(list);
+        lastWhole = whole.value();
+        return rects;
+    }
+
+    std::optional<std::vector<Drawn>> lastDrawn;
+    std::size_t lastWhole = 0;
+    std::uint64_t freshness = 0;
+    std::set<const Window*> animatedNow, animatedLastTime;
 };
 
 Compositor::Compositor(sim::Desktop& desktop) : impl_(std::make_unique<Impl>(desktop)) {}
@@ -740,13 +706,13 @@ bool Compositor::writePng(const std::string& path, std::string& reason) {
         fs::create_directories(parent, ec);
     double scale = impl_->desktop.primaryScreen().backingScaleFactor;
     cairo_surface_t* s = renderSurface(*this, impl_->desktop, scale, false);
-    cairo_status_t status = cairo_surface_write_to_png(s, path.c_str());
+    bool written = render::writePng(s, path, reason);
     cairo_surface_destroy(s);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        reason = "the picture cannot be written to " + path + ": " + cairo_status_to_string(status);
-        return false;
-    }
-    return true;
+    return written;
+}
+
+std::vector<Rect> Compositor::damage(const CompositorOptions& options) {
+    return impl_->damage(options);
 }
 
 bool Compositor::isAnimating() const {

@@ -14,6 +14,10 @@
 // parts that never change while the screen stays the same (wallpaper, the
 // menu bar strip and the application menus) are kept between frames.
 //
+// A window of the program is drawn afresh in every frame while it animates;
+// `damage` follows everything else by digests of what each thing's pixels
+// depend on, so that a frame repaints only what changed.
+//
 // Only the primary screen is drawn. Main thread only, like the renderer.
 #pragma once
 
@@ -75,6 +79,13 @@ class Compositor {
     Bitmap capture(const CaptureOptions& options);
     // A PNG at the screen's backing scale; false with a reason on failure.
     bool writePng(const std::string& path, std::string& reason);
+    // What must be drawn again since the previous call (the whole screen at
+    // the first), in the screen's points: the places of what appeared, went,
+    // moved or changed, each a rectangle of its own. A view of the program
+    // that draws something new says so with `setNeedsDisplay`, as on the
+    // platform. Draw with the context clipped to these rectangles: what lies
+    // outside the clip is not drawn at all.
+    std::vector<Rect> damage(const CompositorOptions& options);
     // Whether something on screen changes by itself (an animation in one of
     // the program's windows), so that the picture must be drawn again soon.
     bool isAnimating() const;

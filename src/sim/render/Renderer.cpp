@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <list>
 #include <numbers>
-#include <unordered_map>
 
 #include "platform/ui/HostingView.h"
-#include "sim/render/SymbolTable.h"
+#include "sim/render/Blur.h"
+#include "sim/render/Layer.h"
+#include "sim/render/Perspective.h"
+#include "sim/render/Png.h"
+#include "sim/render/ScaledBitmaps.h"
+#include "sim/render/Text.h"
 
 namespace sipo::render {
 
@@ -20,249 +23,8 @@ using ui::ResolvedPaint;
 using ui::SceneNode;
 using ui::ShapeSpec;
 
-// --- Text ------------------------------------------------------------------
-
-PangoWeight pangoWeight(FontWeight w) {
-    switch (w) {
-        case FontWeight::ultraLight:
-            return PANGO_WEIGHT_ULTRALIGHT;
-        case FontWeight::thin:
-            return PANGO_WEIGHT_THIN;
-        case FontWeight::light:
-            return PANGO_WEIGHT_LIGHT;
-        case FontWeight::regular:
-            return PANGO_WEIGHT_NORMAL;
-        case FontWeight::medium:
-            return PANGO_WEIGHT_MEDIUM;
-        case FontWeight::semibold:
-            return PANGO_WEIGHT_SEMIBOLD;
-        case FontWeight::bold:
-            return PANGO_WEIGHT_BOLD;
-        case FontWeight::heavy:
-            return PANGO_WEIGHT_ULTRABOLD;
-        case FontWeight::black:
-            return PANGO_WEIGHT_HEAVY;
-    }
-    return PANGO_WEIGHT_NORMAL;
-}
-
-PangoContext*& pangoContextSlot();
-class LayoutCache;
-LayoutCache*& layoutCacheSlot();
-
-void releaseFonts();
-
-// One Pango context for the process, unhinted so that sizes do not depend
-// on the backing scale.
-PangoContext* pangoContext() {
-    return pangoContextSlot();
-}
-
-PangoContext*& pangoContextSlot() {
-    static PangoContext* context = [] {
-        std::atexit(releaseFonts);
-        PangoFontMap* map = pango_cairo_font_map_get_default();
-        PangoContext* c = pango_font_map_create_context(map);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(c, options);
-        cairo_font_options_destroy(options);
-        return c;
-    }();
-    return context;
-}
-
-struct LayoutDeleter {
-    void operator()(PangoLayout* l) const { g_object_unref(l); }
-};
-using LayoutRef = std::shared_ptr<PangoLayout>;
-
-std::string layoutKey(const std::vector<ui::TextRun>& runs, const ui::TextStyle& s,
-                      std::optional<double> width, const char* family) {
-    std::string k = family;
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "|%g|%d|%d|%d|%g|%d|%d|%d|%g|", s.font.size, int(s.font.weight),
-                  int(s.font.design), int(s.font.monospacedDigits), s.tracking,
-                  s.lineLimit.value_or(-1), int(s.alignment), int(s.truncation),
-                  width.value_or(-1));
-    k += buf;
-    for (const auto& r : runs) {
-        k += r.bold ? "\x01" : "\x02";
-        k += r.text;
-    }
-    return k;
-}
-
-// Layouts are cached: the same texts are drawn frame after frame.
-class LayoutCache {
-  public:
-    LayoutRef get(const std::string& key, const std::function<LayoutRef()>& make) {
-        auto it = map_.find(key);
-        if (it != map_.end()) {
-            order_.splice(order_.begin(), order_, it->second.second);
-            return it->second.first;
-        }
-        LayoutRef l = make();
-        order_.push_front(key);
-        map_.emplace(key, std::make_pair(l, order_.begin()));
-        if (map_.size() > 512) {
-            map_.erase(order_.back());
-            order_.pop_back();
-        }
-        return l;
-    }
-
-  private:
-    std::list<std::string> order_;
-    std::unordered_map<std::string, std::pair<LayoutRef, std::list<std::string>::iterator>> map_;
-};
-
-LayoutCache*& layoutCacheSlot() {
-    static LayoutCache* cache = new LayoutCache;
-    return cache;
-}
-
-LayoutCache& layoutCache() {
-    return *layoutCacheSlot();
-}
-
-// Fonts and layouts live as long as the process; at its end they are given
-// back, so that leak checks see only leaks.
-void releaseFonts() {
-    delete std::exchange(layoutCacheSlot(), nullptr);
-    if (PangoContext* c = std::exchange(pangoContextSlot(), nullptr))
-        g_object_unref(c);
-    // fontconfig's own caches stay: tearing them down while cairo still
-    // holds font faces trips fontconfig's assertions. The leak checker is
-    // told about them instead (below).
-    pango_cairo_font_map_set_default(nullptr);
-}
-
-LayoutRef makeTextLayout(const std::vector<ui::TextRun>& runs, const ui::TextStyle& s,
-                         std::optional<double> width, const char* family = nullptr) {
-    std::string key = layoutKey(runs, s, width, family ? family : "");
-    return layoutCache().get(key, [&] {
-        LayoutRef layout(pango_layout_new(pangoContext()), LayoutDeleter{});
-        std::string text = ui::plainText(runs);
-        pango_layout_set_text(layout.get(), text.c_str(), int(text.size()));
-        PangoFontDescription* desc = pango_font_description_new();
-        const char* fam =
-            family ? family : (s.font.design == ui::FontDesign::monospaced ? "monospace" : "Inter");
-        pango_font_description_set_family(desc, fam);
-        pango_font_description_set_weight(desc, pangoWeight(s.font.weight));
-        pango_font_description_set_absolute_size(desc, s.font.size * PANGO_SCALE);
-        pango_layout_set_font_description(layout.get(), desc);
-        pango_font_description_free(desc);
-
-        PangoAttrList* attrs = pango_attr_list_new();
-        if (s.font.monospacedDigits)
-            pango_attr_list_insert(attrs, pango_attr_font_features_new("tnum"));
-        if (s.tracking != 0)
-            pango_attr_list_insert(attrs,
-                                   pango_attr_letter_spacing_new(int(s.tracking * PANGO_SCALE)));
-        std::size_t at = 0;
-        for (const auto& r : runs) {
-            if (r.bold) {
-                PangoAttribute* a = pango_attr_weight_new(PANGO_WEIGHT_BOLD);
-                a->start_index = unsigned(at);
-                a->end_index = unsigned(at + r.text.size());
-                pango_attr_list_insert(attrs, a);
-            }
-            at += r.text.size();
-        }
-        pango_layout_set_attributes(layout.get(), attrs);
-        pango_attr_list_unref(attrs);
-
-        if (width && !std::isinf(*width)) {
-            pango_layout_set_width(layout.get(), int(std::ceil((*width + 0.01) * PANGO_SCALE)));
-            pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
-            if (s.lineLimit) {
-                pango_layout_set_height(layout.get(), -*s.lineLimit);
-                PangoEllipsizeMode mode =
-                    s.truncation == ui::TruncationMode::head     ? PANGO_ELLIPSIZE_START
-                    : s.truncation == ui::TruncationMode::middle ? PANGO_ELLIPSIZE_MIDDLE
-                                                                 : PANGO_ELLIPSIZE_END;
-                pango_layout_set_ellipsize(layout.get(), mode);
-            }
-        }
-        PangoAlignment align = s.alignment == ui::TextAlignment::center     ? PANGO_ALIGN_CENTER
-                               : s.alignment == ui::TextAlignment::trailing ? PANGO_ALIGN_RIGHT
-                                                                            : PANGO_ALIGN_LEFT;
-        pango_layout_set_alignment(layout.get(), align);
-        return layout;
-    });
-}
-
-std::string utf8(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6));
-        s += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    } else {
-        s += char(0xF0 | (c >> 18));
-        s += char(0x80 | ((c >> 12) & 0x3F));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    }
-    return s;
-}
-
 void setSource(cairo_t* cr, Rgba c) {
     cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
-}
-
-// A symbol glyph centred in `rect`, as large as the rectangle's smaller
-// side allows; heavier weights are thickened with an outline.
-void drawSymbolGlyph(cairo_t* cr, const std::string& name, FontWeight weight, Rect rect,
-                     Rgba color) {
-    auto glyph = materialIconForSymbol(name);
-    if (!glyph || rect.isEmpty())
-        return;
-    double em = std::min(rect.width(), rect.height());
-    ui::TextStyle style;
-    style.font.size = em;
-    LayoutRef layout =
-        makeTextLayout({ui::TextRun{utf8(*glyph), false}}, style, std::nullopt, "Material Icons");
-    PangoRectangle ink, logical;
-    pango_layout_get_extents(layout.get(), &ink, &logical);
-    double w = double(logical.width) / PANGO_SCALE, h = double(logical.height) / PANGO_SCALE;
-    cairo_save(cr);
-    cairo_move_to(cr, rect.midX() - w / 2, rect.midY() - h / 2);
-    setSource(cr, color);
-    double extra = 0;
-    switch (weight) {
-        case FontWeight::semibold:
-            extra = 0.035;
-            break;
-        case FontWeight::bold:
-        case FontWeight::heavy:
-        case FontWeight::black:
-            extra = 0.06;
-            break;
-        case FontWeight::medium:
-            extra = 0.015;
-            break;
-        default:
-            break;
-    }
-    if (extra > 0) {
-        pango_cairo_layout_path(cr, layout.get());
-        cairo_set_line_width(cr, em * extra);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_fill_preserve(cr);
-        cairo_stroke(cr);
-    } else {
-        pango_cairo_show_layout(cr, layout.get());
-    }
-    cairo_restore(cr);
 }
 
 // --- Shapes -----------------------------------------------------------------
@@ -379,272 +141,6 @@ void setPaint(cairo_t* cr, const ResolvedPaint& p, Rect frame, const RenderOptio
             return;
         }
     }
-}
-
-// --- Offscreen layers ------------------------------------------------------------
-
-// Layers come and go many times a frame; their surfaces are kept for reuse
-// rather than given back to the system each time.
-class SurfacePool {
-  public:
-    ~SurfacePool() {
-        for (auto* s : free_)
-            cairo_surface_destroy(s);
-    }
-    cairo_surface_t* acquire(int w, int h) {
-        for (std::size_t i = 0; i < free_.size(); ++i) {
-            cairo_surface_t* s = free_[i];
-            if (cairo_image_surface_get_width(s) != w || cairo_image_surface_get_height(s) != h)
-                continue;
-            free_.erase(free_.begin() + std::ptrdiff_t(i));
-            cairo_surface_flush(s);
-            std::memset(cairo_image_surface_get_data(s), 0,
-                        std::size_t(cairo_image_surface_get_stride(s)) * h);
-            cairo_surface_mark_dirty(s);
-            cairo_surface_set_device_offset(s, 0, 0);
-            return s;
-        }
-        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    }
-    void release(cairo_surface_t* s) {
-        if (cairo_surface_get_reference_count(s) != 1 || free_.size() >= 32) {
-            cairo_surface_destroy(s);
-            return;
-        }
-        free_.push_back(s);
-    }
-
-  private:
-    std::vector<cairo_surface_t*> free_;
-};
-
-SurfacePool& surfacePool() {
-    static SurfacePool pool;
-    return pool;
-}
-
-// A surface covering part of the device space of the context it was made
-// from, drawn into with the same matrix.
-struct Layer {
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
-    int x = 0, y = 0, width = 0, height = 0;  // in device pixels
-
-    Layer() = default;
-    Layer(const Layer&) = delete;
-    Layer& operator=(const Layer&) = delete;
-    Layer(Layer&& o) noexcept { *this = std::move(o); }
-    Layer& operator=(Layer&& o) noexcept {
-        std::swap(surface, o.surface);
-        std::swap(cr, o.cr);
-        x = o.x, y = o.y, width = o.width, height = o.height;
-        return *this;
-    }
-    ~Layer() {
-        if (cr)
-            cairo_destroy(cr);
-        if (surface)
-            cairo_surface_destroy(surface);
-    }
-    bool valid() const { return cr != nullptr; }
-};
-
-// Every context's matrix maps points to global pixels, those of the root
-// canvas; a layer's surface has the device offset that puts its first pixel
-// at its place among them. Bounds of `r` in global pixels.
-void deviceBounds(cairo_t* cr, Rect r, int& x0, int& y0, int& x1, int& y1) {
-    double xs[4] = {r.minX(), r.maxX(), r.minX(), r.maxX()};
-    double ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
-    double lx = 1e18, ly = 1e18, hx = -1e18, hy = -1e18;
-    for (int i = 0; i < 4; ++i) {
-        double dx = xs[i], dy = ys[i];
-        cairo_user_to_device(cr, &dx, &dy);
-        lx = std::min(lx, dx), hx = std::max(hx, dx);
-        ly = std::min(ly, dy), hy = std::max(hy, dy);
-    }
-    x0 = int(std::floor(lx)), y0 = int(std::floor(ly));
-    x1 = int(std::ceil(hx)), y1 = int(std::ceil(hy));
-}
-
-Layer makeLayer(cairo_t* parent, Rect userBounds) {
-    Layer l;
-    int x0, y0, x1, y1;
-    deviceBounds(parent, userBounds, x0, y0, x1, y1);
-    // Clip to the parent's own surface extent where it has one.
-    cairo_surface_t* target = cairo_get_target(parent);
-    double pox = 0, poy = 0;
-    cairo_surface_get_device_offset(target, &pox, &poy);
-    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
-        int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
-        // Pixel p of the target is global pixel p - offset.
-        x0 = std::max(x0, int(-pox)), y0 = std::max(y0, int(-poy));
-        x1 = std::min(x1, int(-pox) + tw), y1 = std::min(y1, int(-poy) + th);
-    }
-    if (x1 <= x0 || y1 <= y0)
-        return l;
-    l.x = x0, l.y = y0, l.width = x1 - x0, l.height = y1 - y0;
-    l.surface = surfacePool().acquire(l.width, l.height);
-    cairo_surface_set_device_offset(l.surface, -x0, -y0);
-    l.cr = cairo_create(l.surface);
-    cairo_matrix_t m;
-    cairo_get_matrix(parent, &m);
-    cairo_set_matrix(l.cr, &m);
-    return l;
-}
-
-// Paints `layer` into `cr` at its place, with `alpha`.
-void compositeLayer(cairo_t* cr, const Layer& layer, double alpha, double dx = 0, double dy = 0) {
-    if (!layer.valid())
-        return;
-    cairo_surface_flush(layer.surface);
-    cairo_save(cr);
-    // With the identity matrix user space is global pixels; both surfaces'
-    // device offsets put the layer in its place.
-    cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, layer.surface, dx, dy);
-    cairo_paint_with_alpha(cr, alpha);
-    cairo_restore(cr);
-}
-
-// A shadow: the alpha of a layer, blurred, in one colour. Three box blurs
-// in each direction approximate a Gaussian of `sigma` pixels. A wide blur
-// leaves no detail finer than a few pixels, so it is computed on the alpha
-// reduced by `factor` in each direction and scaled back up when painted.
-struct ShadowImage {
-    cairo_surface_t* surface = nullptr;
-    int factor = 1;
-};
-
-ShadowImage blurredShadow(cairo_surface_t* src, double sigma, Rgba color) {
-    int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
-    int stride = cairo_image_surface_get_stride(src);
-    const unsigned char* data = cairo_image_surface_get_data(src);
-    int k = std::max(1, int(sigma / 2));
-    int sw = (w + k - 1) / k, sh = (h + k - 1) / k;
-    std::vector<float> a(std::size_t(sw) * sh, 0.f), tmp(std::size_t(sw) * sh);
-    float cell = 1.f / (255.f * float(k * k));
-    for (int y = 0; y < h; ++y) {
-        const unsigned char* row = data + y * stride + 3;
-        float* out = &a[std::size_t(y / k) * sw];
-        for (int x0 = 0, cellX = 0; x0 < w; x0 += k, ++cellX) {
-            unsigned sum = 0;
-            for (int x = x0, end = std::min(x0 + k, w); x < end; ++x)
-                sum += row[x * 4];
-            out[cellX] += float(sum) * cell;
-        }
-    }
-    int radius = std::max(0, int(sigma / k * 0.93 + 0.5));
-    auto pass = [&](const std::vector<float>& in, std::vector<float>& out, bool horizontal) {
-        int n = horizontal ? sw : sh, lines = horizontal ? sh : sw;
-        std::size_t step = horizontal ? 1 : std::size_t(sw);
-        float norm = 1.f / float(2 * radius + 1);
-        for (int line = 0; line < lines; ++line) {
-            std::size_t base = horizontal ? std::size_t(line) * sw : std::size_t(line);
-            const float* src = &in[base];
-            float* dst = &out[base];
-            float sum = 0;
-            for (int i = 0; i <= std::min(radius, n - 1); ++i)
-                sum += src[i * step];
-            for (int i = 0; i < n; ++i) {
-                dst[i * step] = sum * norm;
-                int add = i + radius + 1, drop = i - radius;
-                if (add < n)
-                    sum += src[add * step];
-                if (drop >= 0)
-                    sum -= src[drop * step];
-            }
-        }
-    };
-    if (radius > 0) {
-        for (int pass3 = 0; pass3 < 3; ++pass3) {
-            pass(a, tmp, true);
-            pass(tmp, a, false);
-        }
-    }
-    cairo_surface_t* out = surfacePool().acquire(sw, sh);
-    cairo_surface_flush(out);
-    unsigned char* od = cairo_image_surface_get_data(out);
-    int ostride = cairo_image_surface_get_stride(out);
-    for (int y = 0; y < sh; ++y) {
-        for (int x = 0; x < sw; ++x) {
-            float al = std::clamp(a[std::size_t(y) * sw + x] * float(color.alpha), 0.f, 1.f);
-            unsigned char* p = od + y * ostride + x * 4;
-            p[0] = (unsigned char)(color.blue * al * 255 + 0.5f);
-            p[1] = (unsigned char)(color.green * al * 255 + 0.5f);
-            p[2] = (unsigned char)(color.red * al * 255 + 0.5f);
-            p[3] = (unsigned char)(al * 255 + 0.5f);
-        }
-    }
-    cairo_surface_mark_dirty(out);
-    return ShadowImage{out, k};
-}
-
-// A rotation about a vertical axis maps pixel columns to columns: each
-// column of the result is one column of the flat layer, scaled vertically
-// about the anchor by the perspective at its depth.
-Layer rotateAboutVerticalAxis(const Layer& flat, double anchorX, double anchorY, double degrees,
-                              double eye) {
-    Layer out;
-    if (!flat.valid())
-        return out;
-    cairo_surface_flush(flat.surface);
-    double theta = degrees * std::numbers::pi / 180;
-    double c = std::cos(theta), s = std::sin(theta);
-    // Columns are projected from the flat layer's extent; find where its
-    // two edges land to size the result.
-    auto project = [&](double d) { return d * c * eye / (eye + d * s); };
-    double left = flat.x - anchorX, right = flat.x + flat.width - anchorX;
-    double p0 = project(left), p1 = project(right);
-    int x0 = int(std::floor(anchorX + std::min(p0, p1))) - 1;
-    int x1 = int(std::ceil(anchorX + std::max(p0, p1))) + 1;
-    out.x = x0, out.y = flat.y, out.width = std::max(0, x1 - x0), out.height = flat.height;
-    if (out.width == 0)
-        return out;
-    out.surface = surfacePool().acquire(out.width, out.height);
-    cairo_surface_set_device_offset(out.surface, -out.x, -out.y);
-    out.cr = cairo_create(out.surface);
-    const unsigned char* src = cairo_image_surface_get_data(flat.surface);
-    int sstride = cairo_image_surface_get_stride(flat.surface);
-    unsigned char* dst = cairo_image_surface_get_data(out.surface);
-    int dstride = cairo_image_surface_get_stride(out.surface);
-    for (int col = 0; col < out.width; ++col) {
-        double u = (out.x + col + 0.5) - anchorX;
-        double denom = c * eye - u * s;
-        if (std::abs(denom) < 1e-9)
-            continue;
-        double d = u * eye / denom;
-        double f = eye / (eye + d * s);
-        if (!(f > 0))
-            continue;
-        double sx = anchorX + d - flat.x - 0.5;
-        int ix = int(std::floor(sx));
-        double fx = sx - ix;
-        if (ix < -1 || ix >= flat.width)
-            continue;
-        for (int row = 0; row < out.height; ++row) {
-            double gy = out.y + row + 0.5;
-            double sy = anchorY + (gy - anchorY) / f - flat.y - 0.5;
-            int iy = int(std::floor(sy));
-            double fy = sy - iy;
-            if (iy < -1 || iy >= flat.height)
-                continue;
-            double acc[4] = {0, 0, 0, 0};
-            for (int k = 0; k < 4; ++k) {
-                int px = ix + (k & 1), py = iy + (k >> 1);
-                if (px < 0 || py < 0 || px >= flat.width || py >= flat.height)
-                    continue;
-                double wgt = ((k & 1) ? fx : 1 - fx) * ((k >> 1) ? fy : 1 - fy);
-                const unsigned char* p = src + py * sstride + px * 4;
-                for (int ch = 0; ch < 4; ++ch)
-                    acc[ch] += wgt * p[ch];
-            }
-            unsigned char* q = dst + row * dstride + col * 4;
-            for (int ch = 0; ch < 4; ++ch)
-                q[ch] = (unsigned char)std::clamp(std::lround(acc[ch]), 0L, 255L);
-        }
-    }
-    cairo_surface_mark_dirty(out.surface);
-    return out;
 }
 
 // --- The scene ----------------------------------------------------------------
@@ -869,7 +365,7 @@ class SceneRenderer {
         if (n.templateRendering)
             tint = n.tint;
         if (!n.image) {
-            drawSymbolGlyph(cr, n.symbolName, n.symbolWeight, n.frame, n.tint);
+            drawSymbol(cr, n.symbolName, n.symbolWeight, n.frame, n.tint);
             return;
         }
         render::drawImage(cr, *n.image, n.frame, tint, options_);
@@ -918,6 +414,31 @@ Bitmap bitmapFrom(cairo_surface_t* s) {
     return b;
 }
 
+// A bitmap drawn smaller or larger than its pixels, under a matrix of scales
+// and moves only: from its copy at the drawn size, which is kept (scaling
+// with the good filter every frame costs most of a card of icons). Answers
+// false when the matrix asks for more, for the caller to draw it directly.
+bool drawScaledBitmap(cairo_t* cr, const std::shared_ptr<const Bitmap>& bitmap, Rect rect) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0)
+        return false;
+    double w = rect.width() * m.xx, h = rect.height() * m.yy;
+    int pw = int(std::lround(w)), ph = int(std::lround(h));
+    if (pw <= 0 || ph <= 0 || (pw == bitmap->width && ph == bitmap->height))
+        return false;
+    cairo_surface_t* scaled = scaledBitmap(bitmap, pw, ph);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_translate(cr, rect.minX() * m.xx + m.x0, rect.minY() * m.yy + m.y0);
+    cairo_scale(cr, w / pw, h / ph);
+    cairo_set_source_surface(cr, scaled, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return true;
+}
+
 }  // namespace
 
 // --- Public ------------------------------------------------------------------
@@ -952,8 +473,8 @@ void drawImage(cairo_t* cr, const sipo::PlatformImage& image, Rect rect, std::op
     if (!image.isTemplate())
         tint.reset();
     if (image.kind() == sipo::PlatformImage::Kind::symbol) {
-        drawSymbolGlyph(cr, image.symbol().name, image.symbol().weight, rect,
-                        tint.value_or(Color::labelColor().resolved(options.appearance)));
+        drawSymbol(cr, image.symbol().name, image.symbol().weight, rect,
+                   tint.value_or(Color::labelColor().resolved(options.appearance)));
         return;
     }
     // Drawn offscreen first when it is a template (to take the tint as a
@@ -962,6 +483,8 @@ void drawImage(cairo_t* cr, const sipo::PlatformImage& image, Rect rect, std::op
         if (image.kind() == sipo::PlatformImage::Kind::bitmap) {
             const auto& bitmap = image.bitmap();
             if (!bitmap || bitmap->width == 0 || bitmap->height == 0)
+                return;
+            if (drawScaledBitmap(target, bitmap, rect))
                 return;
             cairo_surface_t* s = surfaceOver(*bitmap);
             cairo_save(target);
@@ -1029,7 +552,8 @@ Bitmap renderScene(const ui::Scene& scene, Size size, double scale, Appearance a
 
 bool writePng(const Bitmap& bitmap, const std::string& path) {
     cairo_surface_t* s = surfaceOver(bitmap);
-    bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    std::string reason;
+    bool ok = render::writePng(s, path, reason);
     cairo_surface_destroy(s);
     return ok;
 }
@@ -1064,76 +588,4 @@ void CairoGraphicsContext::drawImage(const sipo::PlatformImage& image, Rect rect
                       options_);
 }
 
-ui::TextMeasurement PangoTextMetrics::measure(const std::vector<ui::TextRun>& runs,
-                                              const ui::TextStyle& style,
-                                              std::optional<double> width) {
-    LayoutRef layout = makeTextLayout(runs, style, width);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout.get(), nullptr, &logical);
-    ui::TextMeasurement m;
-    m.size = Size{double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE};
-    if (width)
-        m.size.width = std::min(m.size.width, *width);
-    m.firstBaseline = double(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
-    m.lastBaseline = m.firstBaseline;
-    PangoLayoutIter* it = pango_layout_get_iter(layout.get());
-    do {
-        m.lastBaseline = double(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
-    } while (pango_layout_iter_next_line(it));
-    pango_layout_iter_free(it);
-    return m;
-}
-
-Size PangoTextMetrics::symbolSize(const std::string&, double pointSize, FontWeight) {
-    return Size{pointSize * 1.2, pointSize * 1.2};
-}
-
-std::shared_ptr<PangoTextMetrics> PangoTextMetrics::shared() {
-    static auto metrics = std::make_shared<PangoTextMetrics>();
-    return metrics;
-}
-
-void drawSymbol(cairo_t* cr, const std::string& name, FontWeight weight, Rect rect, Rgba color) {
-    drawSymbolGlyph(cr, name, weight, rect, color);
-}
-
-Size drawText(cairo_t* cr, const std::string& text, const ui::TextStyle& style, Point origin,
-              Rgba color) {
-    LayoutRef layout = makeTextLayout({ui::TextRun{text, false}}, style, std::nullopt);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout.get(), nullptr, &logical);
-    cairo_save(cr);
-    cairo_move_to(cr, origin.x, origin.y);
-    setSource(cr, color);
-    pango_cairo_show_layout(cr, layout.get());
-    cairo_restore(cr);
-    return Size{double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE};
-}
-
-Size measureText(const std::string& text, const ui::TextStyle& style) {
-    LayoutRef layout = makeTextLayout({ui::TextRun{text, false}}, style, std::nullopt);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout.get(), nullptr, &logical);
-    return Size{double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE};
-}
-
-int unknownGlyphCount(const std::vector<ui::TextRun>& runs, const ui::TextStyle& style,
-                      std::optional<double> width) {
-    LayoutRef layout = makeTextLayout(runs, style, width);
-    return pango_layout_get_unknown_glyphs_count(layout.get());
-}
-
 }  // namespace sipo::render
-
-// Read by LeakSanitizer when the program is built with it: fontconfig keeps
-// its caches for the life of the process, and so do the host's display
-// libraries the window front starts (libX11's locale and connection data,
-// libdbus's, which SDL's video opens).
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n"
-           "leak:libX11.so\n"
-           "leak:libdbus-1.so\n";
-}
-extern "C" const char* __lsan_default_options() {
-    return "print_suppressions=0";
-}

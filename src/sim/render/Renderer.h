@@ -6,11 +6,10 @@
 //   render::drawScene(cr, host->scene(), {.scale = 2});
 //   render::renderToPng(host->scene(), {404, 104}, 2, "card.png");
 //
-// The system font is Inter (weights, monospaced digits through the `tnum`
-// feature, tracking as letter spacing); symbols are glyphs of the Material
-// Icons font, looked up in the symbol table (SymbolTable.h); a name not in
-// the table draws nothing. Template images are drawn as masks in their tint,
-// other images in their own colours.
+// Text and symbols are drawn as Text.h describes; the blur of shadows
+// (Blur.h), the offscreen layers (Layer.h) and the perspective of 3-D
+// rotations (Perspective.h) have their own files. Template images are drawn
+// as masks in their tint, other images in their own colours.
 //
 // `drawScene` expects the Cairo context's user space in points with the
 // backing scale already applied (`cairo_scale(cr, scale, scale)`), and
@@ -32,6 +31,7 @@
 #include "platform/View.h"
 #include "platform/ui/Scene.h"
 #include "platform/ui/TextMetrics.h"
+#include "sim/render/Text.h"
 
 namespace sipo::render {
 
@@ -72,27 +72,5 @@ class CairoGraphicsContext : public GraphicsContext {
     bool flipped_;
     RenderOptions options_;
 };
-
-// Text and symbol metrics from the fonts the renderer draws with.
-class PangoTextMetrics : public ui::TextMetrics {
-  public:
-    ui::TextMeasurement measure(const std::vector<ui::TextRun>& runs, const ui::TextStyle& style,
-                                std::optional<double> width) override;
-    Size symbolSize(const std::string& name, double pointSize, FontWeight weight) override;
-    // The one instance of the process, for `Desktop::setTextMetrics`.
-    static std::shared_ptr<PangoTextMetrics> shared();
-};
-
-// A symbol of the table centred in `rect` (y down), as large as its smaller
-// side; names not in the table draw nothing.
-void drawSymbol(cairo_t* cr, const std::string& name, FontWeight weight, Rect rect, Rgba color);
-// One line of text with its top-left corner at `origin` (y down); answers its size.
-Size drawText(cairo_t* cr, const std::string& text, const ui::TextStyle& style, Point origin,
-              Rgba color);
-Size measureText(const std::string& text, const ui::TextStyle& style);
-
-// Glyphs Pango could not find in any font for `runs` (drawn as boxes).
-int unknownGlyphCount(const std::vector<ui::TextRun>& runs, const ui::TextStyle& style,
-                      std::optional<double> width = std::nullopt);
 
 }  // namespace sipo::render

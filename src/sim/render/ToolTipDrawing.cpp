@@ -40,21 +40,44 @@ std::vector<std::string> wrapped(const std::string& text) {
     return lines;
 }
 
-}  // namespace
+// The tag's box: its lines, the height of one, and where the box stands.
+struct Box {
+    std::vector<std::string> lines;
+    double lineHeight = 0;
+    Rect frame;
+};
 
-void drawToolTip(cairo_t* cr, const std::string& text, Point pointer, Rect screen) {
-    std::vector<std::string> lines = wrapped(text);
-    double width = 0, lineHeight = 0;
-    for (const std::string& l : lines) {
+Box layOut(const std::string& text, Point pointer, Rect screen) {
+    Box b;
+    b.lines = wrapped(text);
+    double width = 0;
+    for (const std::string& l : b.lines) {
         Size s = measureText(l, tagStyle());
         width = std::max(width, s.width);
-        lineHeight = std::max(lineHeight, s.height);
+        b.lineHeight = std::max(b.lineHeight, s.height);
     }
-    Size box{width + 2 * inset, lineHeight * double(lines.size()) + 2 * inset - 2};
+    Size box{width + 2 * inset, b.lineHeight * double(b.lines.size()) + 2 * inset - 2};
     double x = std::clamp(pointer.x, screen.minX(), screen.maxX() - box.width);
     double y = pointer.y + belowPointer;
     if (y + box.height > screen.maxY())
         y = pointer.y - box.height - 4;
+    b.frame = Rect(x, y, box.width, box.height);
+    return b;
+}
+
+}  // namespace
+
+Rect toolTipFrame(const std::string& text, Point pointer, Rect screen) {
+    Rect f = layOut(text, pointer, screen).frame;
+    return Rect(f.minX() - 1, f.minY() - 1, f.width() + 2, f.height() + 2);
+}
+
+void drawToolTip(cairo_t* cr, const std::string& text, Point pointer, Rect screen) {
+    Box b = layOut(text, pointer, screen);
+    double x = b.frame.minX(), y = b.frame.minY();
+    const std::vector<std::string>& lines = b.lines;
+    double lineHeight = b.lineHeight;
+    Size box = b.frame.size;
     cairo_rectangle(cr, x, y, box.width, box.height);
     cairo_set_source_rgba(cr, 0.97, 0.97, 0.97, 0.98);
     cairo_fill_preserve(cr);

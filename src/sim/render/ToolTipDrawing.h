@@ -13,5 +13,7 @@ namespace sipo::render {
 
 // `pointer` and `screen` in the picture's coordinates (points, y down).
 void drawToolTip(cairo_t* cr, const std::string& text, Point pointer, Rect screen);
+// Where that tag stands, its hairline edge included.
+Rect toolTipFrame(const std::string& text, Point pointer, Rect screen);
 
 }  // namespace sipo::render

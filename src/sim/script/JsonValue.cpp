@@ -1,6 +1,7 @@
 #include "sim/script/JsonValue.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace sipo::sim {
 
@@ -9,6 +10,10 @@ using nlohmann::json;
 Value valueFromJson(const json& j) {
     if (j.is_boolean())
         return Value(j.get<bool>());
+    // An integer beyond the signed 64-bit range does not bridge to one on
+    // the platform: it stays the number it is, never wraps to another.
+    if (j.is_number_unsigned() && j.get<std::uint64_t>() > std::uint64_t(INT64_MAX))
+        return Value(double(j.get<std::uint64_t>()));
     if (j.is_number_integer())
         return Value(std::int64_t(j.get<long long>()));
     if (j.is_number())

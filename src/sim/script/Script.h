@@ -57,8 +57,12 @@ struct ScriptProgram {
     std::function<nlohmann::json()> describe;
     // What the program's item discovery returns now.
     std::function<nlohmann::json()> discover;
-    // The middle of an item's button in the open drawer, and of the cover (global).
-    std::function<std::optional<std::pair<double, double>>(const std::string& id)> drawerItemCentre;
+    // The middle of an item's button in the open drawer, and of the cover
+    // (global). Without one, the drawer says why: the button is not there,
+    // or it cannot take a click now.
+    std::function<std::optional<std::pair<double, double>>(const std::string& id,
+                                                           std::string& reason)>
+        drawerItemCentre;
     std::function<std::optional<std::pair<double, double>>()> coverCentre;
     // The settings window's hands: the middle of the control of the row or
     // button labelled so (global), and choosing an entry of a row's pop-up

@@ -34,6 +34,7 @@ const Choices<NSEventModifierFlags> modifierKeys{{"command", NSEventModifierFlag
                                                  {"shift", NSEventModifierFlagShift}};
 const Choices<SimEvents::Button> mouseButtons{{"left", SimEvents::Button::left},
                                               {"right", SimEvents::Button::right}};
+const Choices<unsigned> mouseButtonBits{{"left", 1u}, {"right", 2u}, {"other", 4u}};
 const Choices<ExtrasAnswer> extrasAnswers{{"ok", ExtrasAnswer::ok},
                                           {"unsupported", ExtrasAnswer::unsupported},
                                           {"novalue", ExtrasAnswer::noValue},
@@ -149,6 +150,17 @@ ScriptProblem wait(ScriptRunner& runner, const json& f) {
     return std::nullopt;
 }
 
+ScriptProblem checkLatency(const json& f) {
+    if (f["layout"].get<double>() < 0)
+        return "\"layout\" must not be negative";
+    return std::nullopt;
+}
+
+ScriptProblem latency(ScriptRunner& runner, const json& f) {
+    runner.desktop().menuBar().layoutLatency = fromSeconds(f["layout"].get<double>());
+    return std::nullopt;
+}
+
 ScriptProblem dump(ScriptRunner& runner, const json&) {
     runner.print(runner.dump());
     return std::nullopt;
@@ -224,7 +236,9 @@ void clickAt(SimEvents& input, Point at, SimEvents::Button button, NSEventModifi
     input.mouseMoved(at);
     input.mouseDown(at, button, flags | held);
     input.mouseUp(at, button, flags | held);
-    input.keysChanged(held);
+    // Only the keys pressed for the click come up again: a menu the click
+    // opened may have had keys released while it was open.
+    input.keysChanged(input.modifierFlags() & ~(flags & ~held));
 }
 
 ScriptProblem settings(ScriptRunner& runner, const json& f) {
@@ -362,14 +376,26 @@ ScriptProblem keys(ScriptRunner& runner, const json& f) {
     return std::nullopt;
 }
 
+ScriptProblem buttons(ScriptRunner& runner, const json& f) {
+    unsigned held = 0;
+    for (auto& name : f["held"])
+        held |= mouseButtonBits.of(name.get<std::string>());
+    runner.desktop().simEvents().holdButtons(held);
+    return std::nullopt;
+}
+
 ScriptProblem cmdDrag(ScriptRunner& runner, const json& f) {
     SimEvents& input = runner.desktop().simEvents();
     Point from = point(runner, f["from"]), to = point(runner, f["to"]);
-    NSEventModifierFlags held = input.modifierFlags() | NSEventModifierFlagCommand;
+    // Command is held for the gesture alone, as `click` holds its keys.
+    NSEventModifierFlags before = input.modifierFlags();
+    NSEventModifierFlags held = before | NSEventModifierFlagCommand;
+    input.keysChanged(held);
     input.mouseMoved(from);
     input.mouseDown(from, SimEvents::Button::left, held);
     input.mouseDragged(to, held);
     input.mouseUp(to, SimEvents::Button::left, held);
+    input.keysChanged(before);
     return std::nullopt;
 }
 
@@ -392,7 +418,27 @@ ScriptProblem menu(ScriptRunner& runner, const json& f) {
     return std::nullopt;
 }
 
+// A fault's answer: "hang", or the error the request answers.
+constexpr const char* hangs = "hang";
+
+AXFaults faultsFrom(const json& faults) {
+    AXFaults all;
+    for (auto& [name, answer] : faults.items()) {
+        if (answer.is_string())
+            all[name] = AXFault{kAXErrorCannotComplete, true};
+        else
+            all[name] = AXFault{AXError(answer.get<long long>()), false};
+    }
+    return all;
+}
+
 ScriptProblem checkApp(const json& f) {
+    if (f.contains("faults")) {
+        if (auto problem = checkFaults(f["faults"]))
+            return problem;
+    }
+    if (f.contains("requestTime") && f["requestTime"].get<double>() < 0)
+        return "\"requestTime\" must not be negative";
     if (!f.contains("pid"))
         return std::nullopt;
     const json& pid = f["pid"];
@@ -418,6 +464,9 @@ AppItem appItem(const json& i) {
     item.menu = itemMenus.of(i.value("menu", std::string("popup")));
     if (i.contains("actions"))
         item.actions = i["actions"].get<std::vector<std::string>>();
+    item.faults = faultsFrom(i.value("faults", json::object()));
+    if (i.contains("position"))
+        item.position = Point{i["position"][0].get<double>(), i["position"][1].get<double>()};
     return item;
 }
 
@@ -433,15 +482,34 @@ ScriptProblem app(ScriptRunner& runner, const json& f) {
         app.name = text(f, "name");
     app.launching = f.value("launching", false);
     app.extras = extrasAnswers.of(f.value("extras", std::string("ok")));
+    app.faults = faultsFrom(f.value("faults", json::object()));
+    app.hasIcon = f.value("icon", true);
+    app.requestTime = fromSeconds(f.value("requestTime", 0.0));
     for (auto& i : f.value("items", json::array()))
         app.items.push_back(appItem(i));
     workspace.launch(std::move(app), placements.of(f.value("at", std::string("left"))));
     return std::nullopt;
 }
 
+ScriptProblem checkQuit(const json& f) {
+    if (f.contains("after") && f["after"].get<double>() < 0)
+        return "\"after\" must not be negative";
+    return std::nullopt;
+}
+
 ScriptProblem quit(ScriptRunner& runner, const json& f) {
-    if (!runner.desktop().simWorkspace().quit(text(f, "bundle")))
-        return "no running application \"" + text(f, "bundle") + "\"";
+    Desktop& desktop = runner.desktop();
+    std::string bundle = text(f, "bundle");
+    if (!desktop.simWorkspace().appWithBundle(bundle))
+        return "no running application \"" + bundle + "\"";
+    if (!f.contains("after")) {
+        desktop.simWorkspace().quit(bundle);
+        return std::nullopt;
+    }
+    // Another process: it ends when its time comes, whatever the program is
+    // doing then, a discovery that waits for its answers included.
+    desktop.elsewhere(fromSeconds(f["after"].get<double>()),
+                      [&desktop, bundle] { desktop.simWorkspace().quit(bundle); });
     return std::nullopt;
 }
 
@@ -526,6 +594,10 @@ std::vector<std::string> itemMenuNames() {
     return itemMenus.names();
 }
 
+const Choices<unsigned>& heldMouseButtons() {
+    return mouseButtonBits;
+}
+
 // Every command of a script, one entry each: its name, its fields (name,
 // type, whether required, the allowed texts), when it may be used, an
 // optional check beyond the types, and the handler that runs it. To add a
@@ -552,6 +624,7 @@ const std::vector<ScriptCommandEntry>& scriptCommands() {
          permissions},
         {"reduceMotion", {{"on", Type::boolean, true}}, When::anytime, {}, reduceMotion},
         {"wait", {{"s", Type::number, true}}, When::anytime, checkWait, wait},
+        {"latency", {{"layout", Type::number, true}}, When::anytime, checkLatency, latency},
         {"dump", {}, When::anytime, {}, dump},
         {"discover", {}, When::anytime, {}, discover},
         {"shot",
@@ -596,6 +669,11 @@ const std::vector<ScriptCommandEntry>& scriptCommands() {
          click},
         {"move", {{"to", Type::point, true}}, When::anytime, {}, move},
         {"keys", {{"held", Type::texts, true, modifierKeys.names()}}, When::anytime, {}, keys},
+        {"buttons",
+         {{"held", Type::texts, true, mouseButtonBits.names()}},
+         When::anytime,
+         {},
+         buttons},
         {"cmdDrag",
          {{"from", Type::point, true}, {"to", Type::point, true}},
          When::anytime,
@@ -613,11 +691,18 @@ const std::vector<ScriptCommandEntry>& scriptCommands() {
           {"launching", Type::boolean},
           {"extras", Type::text, false, extrasAnswers.names()},
           {"items", Type::items},
-          {"at", Type::text, false, placements.names()}},
+          {"at", Type::text, false, placements.names()},
+          {"faults", Type::object},
+          {"icon", Type::boolean},
+          {"requestTime", Type::number}},
          When::anytime,
          checkApp,
          app},
-        {"quit", {{"bundle", Type::text, true}}, When::anytime, {}, quit},
+        {"quit",
+         {{"bundle", Type::text, true}, {"after", Type::number}},
+         When::anytime,
+         checkQuit,
+         quit},
         {"window",
          {{"id", Type::text, true},
           {"pid", Type::number, true},
@@ -639,6 +724,17 @@ const std::vector<ScriptCommandEntry>& scriptCommands() {
          capture},
     };
     return table;
+}
+
+ScriptProblem checkFaults(const json& faults) {
+    for (auto& [name, answer] : faults.items()) {
+        bool isError = answer.is_number_integer() && answer.get<long long>() < 0 &&
+                       answer.get<long long>() >= INT32_MIN;
+        if (!isError && answer != hangs)
+            return "\"faults\": \"" + name +
+                   "\" must be \"hang\" or an accessibility error (a negative integer)";
+    }
+    return std::nullopt;
 }
 
 const ScriptCommandEntry* findScriptCommand(const std::string& name) {

@@ -81,9 +81,15 @@ struct ScriptCommandEntry {
 };
 
 const std::vector<ScriptCommandEntry>& scriptCommands();
+// The mouse buttons a script holds, as bits of `pressedMouseButtons`; also
+// the names the dump gives them.
+const Choices<unsigned>& heldMouseButtons();
 // What an item's "menu" may be, for the check of an app's items.
 std::vector<std::string> itemMenuNames();
 const ScriptCommandEntry* findScriptCommand(const std::string& name);
+// Checks an application's or an item's "faults": each answer "hang" or an
+// accessibility error (a negative 32-bit integer).
+ScriptProblem checkFaults(const nlohmann::json& faults);
 
 // The dump: every group writes its fields into the one object.
 using DumpGroup = std::function<void(ScriptRunner& runner, nlohmann::json& dump)>;

@@ -120,8 +120,9 @@ void menu(ScriptRunner& runner, json& d) {
         if (e.isSeparator) {
             entries.push_back({{"separator", true}});
         } else {
-            entries.push_back(
-                {{"title", e.title}, {"enabled", e.enabled}, {"key", e.keyEquivalent}});
+            entries.push_back({{"title", e.title},
+                               {"enabled", runner.desktop().menus().isEnabled(e)},
+                               {"key", e.keyEquivalent}});
         }
     }
     d["menu"] = entries;
@@ -194,6 +195,16 @@ void posted(ScriptRunner& runner, json& d) {
     d["posted"] = posted;
 }
 
+void buttons(ScriptRunner& runner, json& d) {
+    unsigned held = runner.desktop().simEvents().pressedMouseButtons();
+    json names = json::array();
+    for (const std::string& name : heldMouseButtons().names()) {
+        if (held & heldMouseButtons().of(name))
+            names.push_back(name);
+    }
+    d["buttons"] = names;
+}
+
 void captures(ScriptRunner& runner, json& d) {
     d["captures"] = runner.desktop().simScreenCapture().screenshots;
 }
@@ -214,8 +225,8 @@ void pointerAndEnd(ScriptRunner& runner, json& d) {
 // object, so the order here is not the order printed.
 const std::vector<DumpGroup>& dumpGroups() {
     static const std::vector<DumpGroup> groups{
-        time,    program, statusItems,    settingsWindow, settingsContent, menu,          menuBar,
-        windows, records, systemServices, captures,       posted,          pointerAndEnd,
+        time,    program, statusItems,    settingsWindow, settingsContent, menu,    menuBar,
+        windows, records, systemServices, captures,       posted,          buttons, pointerAndEnd,
     };
     return groups;
 }

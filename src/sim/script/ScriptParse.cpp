@@ -150,9 +150,10 @@ std::string alternatives(const std::vector<std::string>& names) {
 
 bool checkItem(const json& item, std::string& reason) {
     static const std::map<std::string, Type> itemFields{
-        {"title", Type::any},    {"description", Type::any}, {"help", Type::any},
-        {"width", Type::number}, {"symbol", Type::text},     {"colored", Type::boolean},
-        {"menu", Type::text},    {"actions", Type::texts},
+        {"title", Type::any},      {"description", Type::any}, {"help", Type::any},
+        {"width", Type::number},   {"symbol", Type::text},     {"colored", Type::boolean},
+        {"menu", Type::text},      {"actions", Type::texts},   {"faults", Type::object},
+        {"position", Type::point},
     };
     if (!item.is_object()) {
         reason = "every item must be an object";
@@ -166,7 +167,9 @@ bool checkItem(const json& item, std::string& reason) {
         }
         bool ok = it->second == Type::any || (it->second == Type::number && value.is_number()) ||
                   (it->second == Type::text && value.is_string()) ||
-                  (it->second == Type::boolean && value.is_boolean());
+                  (it->second == Type::boolean && value.is_boolean()) ||
+                  (it->second == Type::object && value.is_object()) ||
+                  (it->second == Type::point && numbers(value, 2));
         if (it->second == Type::texts) {
             ok = value.is_array();
             for (auto& e : value)
@@ -180,6 +183,12 @@ bool checkItem(const json& item, std::string& reason) {
     if (item.contains("width") && item["width"].get<double>() < 0) {
         reason = "item field \"width\" must not be negative";
         return false;
+    }
+    if (item.contains("faults")) {
+        if (auto problem = checkFaults(item["faults"])) {
+            reason = "item field " + *problem;
+            return false;
+        }
     }
     if (item.contains("menu")) {
         auto names = itemMenuNames();

@@ -104,11 +104,9 @@ std::optional<std::pair<double, double>> ScriptRunner::target(const std::string&
         return std::nullopt;
     }
     if (on.starts_with("drawer:")) {
-        auto centre =
-            program_.drawerItemCentre ? program_.drawerItemCentre(on.substr(7)) : std::nullopt;
-        if (!centre)
-            reason = "the open drawer shows no item \"" + on.substr(7) + "\"";
-        return centre;
+        reason = "the open drawer shows no item \"" + on.substr(7) + "\"";
+        return program_.drawerItemCentre ? program_.drawerItemCentre(on.substr(7), reason)
+                                         : std::nullopt;
     }
     auto centre = program_.coverCentre ? program_.coverCentre() : std::nullopt;
     if (!centre)

@@ -1,0 +1,77 @@
+// The look of the desktop's own furniture, shared by the compositor's
+// parts: the inks of the menu bar and menus, rounded rectangles, and panels
+// (menus, popovers, windows) with their soft shadows.
+//
+//   panel(cr, frame, 7);                      // a menu's panel with its shadow
+//   drawText(cr, "Hilfe", textStyle(13), origin, barInk);
+//
+// Coordinates are the picture's points (origin top left, y down). Stateless.
+#pragma once
+
+#include <cairo.h>
+
+#include "platform/Color.h"
+#include "platform/Geometry.h"
+#include "platform/ui/TextMetrics.h"
+
+namespace sipo::render {
+
+inline constexpr Rgba barInk{0, 0, 0, 0.85};
+inline constexpr Rgba menuInk{0, 0, 0, 0.85};
+inline constexpr Rgba disabledInk{0, 0, 0, 0.26};
+inline constexpr Rgba selection{0.04, 0.45, 0.96, 1};
+inline constexpr Rgba panelFill{0.965, 0.965, 0.97, 0.97};
+inline constexpr Rgba panelEdge{0, 0, 0, 0.16};
+
+// How far a panel's shadow reaches beyond its frame (panelShadow's blur and
+// drop, rounded up).
+inline constexpr double shadowReach = 18;
+
+inline void setSource(cairo_t* cr, Rgba c) {
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+}
+
+inline Rect outset(Rect r, double d) {
+    return Rect(r.minX() - d, r.minY() - d, r.width() + 2 * d, r.height() + 2 * d);
+}
+
+inline ui::TextStyle textStyle(double size, FontWeight weight = FontWeight::regular) {
+    ui::TextStyle s;
+    s.font = ui::Font::system(size, weight);
+    return s;
+}
+
+// A rounded rectangle's path, as a new sub-path.
+void roundedRect(cairo_t* cr, Rect r, double radius);
+
+// Runs `draw` under rectangular clips that together cover the edge of `r`
+// out to `reach` and in to the corners: what is drawn along a large panel's
+// edge then costs the edge's pixels, not the panel's whole area.
+template <typename Draw>
+void alongEdges(cairo_t* cr, Rect r, double radius, double reach, Draw draw) {
+    double inner = radius + 1;
+    const Rect bands[] = {
+        Rect(r.minX() - reach, r.minY() - reach, r.width() + 2 * reach, reach + inner),
+        Rect(r.minX() - reach, r.maxY() - inner, r.width() + 2 * reach, reach + inner),
+        Rect(r.minX() - reach, r.minY() + inner, reach + inner, r.height() - 2 * inner),
+        Rect(r.maxX() - inner, r.minY() + inner, reach + inner, r.height() - 2 * inner),
+    };
+    for (const Rect& band : bands) {
+        if (band.isEmpty())
+            continue;
+        cairo_save(cr);
+        cairo_rectangle(cr, band.minX(), band.minY(), band.width(), band.height());
+        cairo_clip(cr);
+        draw();
+        cairo_restore(cr);
+    }
+}
+
+// A soft shadow around a panel (see Chrome.cpp), painted only outside it.
+void panelShadow(cairo_t* cr, Rect panel, double radius);
+// A rounded rectangle filled in `colour`, its large middle as a plain rectangle.
+void fillRounded(cairo_t* cr, Rect r, double radius, Rgba colour);
+// A panel: its shadow, its light fill and its fine edge.
+void panel(cairo_t* cr, Rect r, double radius);
+
+}  // namespace sipo::render

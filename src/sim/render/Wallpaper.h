@@ -1,0 +1,28 @@
+// The wallpaper with the menu bar strip and the front application's menus:
+// what stays while the screen does, drawn once per size for the process
+// and kept for the few sizes in use (the window front's and a shot's), as
+// every `shot` makes a compositor of its own.
+//
+//   cairo_surface_t* w = wallpaper(screen.size, barHeight, 2, CAIRO_FORMAT_RGB24);
+//   cairo_set_source_surface(cr, w, 0, 0);    // owned by the cache
+//   drawWallpaper(cr, screen.size, barHeight); // or drawn afresh, uncached
+//
+// The surface is in the format asked for, so that painting it into a
+// target of that format is a plain copy. Main thread only.
+#pragma once
+
+#include <cairo.h>
+
+#include "platform/Geometry.h"
+
+namespace sipo::render {
+
+// The wallpaper of a screen of `size` points with a menu bar `barHeight`
+// high, at `scale` pixels per point; valid until the next call.
+cairo_surface_t* wallpaper(Size size, double barHeight, double scale, cairo_format_t format);
+
+// The same drawn afresh into `cr` (user space in the screen's points), for
+// a picture under a transform of its own, such as a screen capture's.
+void drawWallpaper(cairo_t* cr, Size size, double barHeight);
+
+}  // namespace sipo::render
