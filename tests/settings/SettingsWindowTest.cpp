@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "drawer/Palette.h"
+#include "platform/KeyCodes.h"
 #include "platform/ui/Animation.h"
 #include "settings/SettingsFixture.h"
 #include "settings/SipoView.h"
@@ -156,6 +157,20 @@ TEST_F(SettingsWindowTest, TheDelayPopUpOpensAMenuWhoseChoiceIsStored) {
     };
     clickControl(delayRow);
     EXPECT_EQ(defaults().objectForKey(Settings::delayKey), Value(std::int64_t(30)));
+}
+
+TEST_F(SettingsWindowTest, ReturnInTheDelayMenuChoosesTheEntryUnderThePointer) {
+    start();
+    desktop().menus().onOpen = [this](sim::MenuTracker& menus) {
+        Rect row = menus.entryFrames()[2];
+        desktop().simEvents().mouseMoved(Point{row.midX(), row.midY()});
+        desktop().simEvents().keyDown(kVK_Return, "\r", 0);
+        EXPECT_FALSE(menus.openMenu());
+    };
+    clickControl(delayRow);
+    EXPECT_EQ(defaults().objectForKey(Settings::delayKey), Value(std::int64_t(30)));
+    // The key went to the menu, not to the window's default button.
+    EXPECT_TRUE(delegate().window);
 }
 
 TEST_F(SettingsWindowTest, SettingsOfTheWrongKindShowTheirDefaultAndAreReplacedCleanly) {
