@@ -173,6 +173,27 @@ TEST_F(SettingsWindowTest, ReturnInTheDelayMenuChoosesTheEntryUnderThePointer) {
     EXPECT_TRUE(delegate().window);
 }
 
+TEST_F(SettingsWindowTest, TheWindowMovesByItsTitleBarAndStaysBelowTheMenuBar) {
+    start();
+    Rect before = delegate().window->frame();
+    sim::SimEvents& input = desktop().simEvents();
+    Point grip{before.midX(), before.maxY() - 10};
+    input.mouseDown(grip, sim::SimEvents::Button::left, 0);
+    input.mouseDragged(Point{grip.x - 120, grip.y - 80}, 0);
+    input.mouseUp(Point{grip.x - 120, grip.y - 80}, sim::SimEvents::Button::left, 0);
+    Rect after = delegate().window->frame();
+    EXPECT_EQ(after,
+              Rect(before.minX() - 120, before.minY() - 80, before.width(), before.height()));
+
+    grip = Point{after.midX(), after.maxY() - 10};
+    input.mouseDown(grip, sim::SimEvents::Button::left, 0);
+    input.mouseDragged(Point{grip.x, grip.y + 500}, 0);
+    input.mouseUp(Point{grip.x, grip.y + 500}, sim::SimEvents::Button::left, 0);
+    EXPECT_DOUBLE_EQ(delegate().window->frame().maxY(),
+                     desktop().primaryScreen().visibleFrame.maxY());
+    EXPECT_TRUE(delegate().window);
+}
+
 TEST_F(SettingsWindowTest, SettingsOfTheWrongKindShowTheirDefaultAndAreReplacedCleanly) {
     defaults().setObject("zehn", Settings::delayKey);
     defaults().setObject(std::int64_t(5), Settings::drawerKey);
