@@ -448,7 +448,9 @@ int main(int argc, char** argv) {
     sim::TourOptions tourOptions;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if ((arg == "--script" || arg == "--defaults") && i + 1 < argc) {
+        if (arg == "--script" || arg == "--defaults") {
+            if (i + 1 >= argc)
+                return usage((arg + " braucht eine DATEI").c_str());
             (arg == "--script" ? script : defaults) = argv[++i];
         } else if (arg == "--tour") {
             tour = true;

@@ -86,6 +86,7 @@ void Drawer::setItems(std::vector<MenuItem> items) {
 }
 
 void Drawer::show(std::vector<MenuItem> items, Rect anchor, const Screen& screen) {
+    ++openings_;
     setItems(std::move(items));
     model->images.set(Items::images());
     // From the hidden look, also when the drawer was showing: the opening
@@ -134,9 +135,9 @@ void Drawer::hide() {
     onHide();
     ui::withAnimation(ui::Animation::spring(0.24, 1.0), [&] { model->shown.set(false); });
     std::weak_ptr<Drawer> weak = weak_from_this();
-    platform().loop().asyncAfter(orderOutDelay, [weak] {
+    platform().loop().asyncAfter(orderOutDelay, [weak, opening = openings_] {
         auto drawer = weak.lock();
-        if (!drawer || drawer->model->shown.peek())
+        if (!drawer || drawer->openings_ != opening || drawer->model->shown.peek())
             return;
         drawer->panel()->orderOut();
     });

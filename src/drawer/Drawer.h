@@ -10,12 +10,15 @@
 // The panel is made on first use and then only ordered in and out, never
 // closed. Opening and the final ordering-out happen on later turns of the
 // main queue; both hold the drawer weakly, and the ordering-out leaves a
-// drawer that was opened again in the meantime alone.
+// drawer that was opened again in the meantime alone, even when that opening
+// is still waiting for its turn (the main thread blocked by a slow item
+// lookup lets both fall due together).
 //
 // Lifetime: owned by the `Bar` in a `std::shared_ptr`, made with `make`.
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -76,6 +79,9 @@ class Drawer : public std::enable_shared_from_this<Drawer> {
 
     std::shared_ptr<Panel> panel_;
     std::shared_ptr<ui::HostingView> host_;
+    // Counts the openings: a hide's ordering-out belongs to the opening it
+    // closed, and a later opening makes it void.
+    std::uint64_t openings_ = 0;
 };
 
 }  // namespace sipo

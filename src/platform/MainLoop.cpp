@@ -1,8 +1,6 @@
 #include "platform/MainLoop.h"
 
-#include <chrono>
 #include <sstream>
-#include <thread>
 
 namespace sipo {
 
@@ -14,13 +12,6 @@ constexpr Duration shortestTimerInterval = std::chrono::microseconds{100};
 
 }  // namespace
 
-RealClock::RealClock() : start_(std::chrono::steady_clock::now()) {}
-
-TimePoint RealClock::now() const {
-    auto elapsed = std::chrono::steady_clock::now() - start_;
-    return TimePoint(std::chrono::duration_cast<Duration>(elapsed));
-}
-
 void Timer::invalidate() {
     if (!valid_)
         return;
@@ -30,7 +21,11 @@ void Timer::invalidate() {
     block_ = nullptr;
 }
 
-MainLoop::MainLoop(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {}
+MainLoop::MainLoop(std::unique_ptr<Clock> clock)
+    : MainLoop(std::make_unique<ClockedLoopImplementation>(std::move(clock))) {}
+
+MainLoop::MainLoop(std::unique_ptr<MainLoopImplementation> implementation)
+    : implementation_(std::move(implementation)) {}
 
 MainLoop::~MainLoop() {
     clear();
@@ -57,6 +52,7 @@ std::uint64_t MainLoop::insert(TimePoint at, Entry entry) {
     Key key{at, seq};
     queue_.emplace(key, std::move(entry));
     keys_.emplace(seq, key);
+    implementation_->pendingWorkChanged(*this);
     return seq;
 }
 
@@ -95,6 +91,7 @@ void MainLoop::cancelEntry(std::uint64_t seq) {
         return;
     queue_.erase(it->second);
     keys_.erase(it);
+    implementation_->pendingWorkChanged(*this);
 }
 
 void MainLoop::adoptTask(std::coroutine_handle<> root) {
@@ -104,29 +101,29 @@ void MainLoop::releaseTask(std::coroutine_handle<> root) {
     tasks_.erase(root.address());
 }
 
-bool MainLoop::mayRun(const Entry& entry) const {
-    return !(entry.defaultModeOnly && currentMode() != RunLoopMode::defaultMode);
+bool MainLoop::mayRun(const Entry& entry, RunLoopMode mode) {
+    return !(entry.defaultModeOnly && mode != RunLoopMode::defaultMode);
 }
 
-void MainLoop::setNow(TimePoint t) {
-    if (auto* virtualClock = dynamic_cast<VirtualClock*>(clock_.get())) {
-        if (t > virtualClock->now())
-            virtualClock->set(t);
-    }
+void MainLoop::stop() {
+    stopped_ = true;
+    implementation_->stop();
 }
 
 bool MainLoop::runOne(TimePoint t) {
     // What waits for the distant future never comes due: the clock cannot
     // move past it, so running it would run it again and again at one moment.
+    RunLoopMode mode = currentMode();
     for (auto it = queue_.begin();
          it != queue_.end() && it->first.first <= t && it->first.first != distantFuture; ++it) {
-        if (!mayRun(it->second))
+        if (!mayRun(it->second, mode))
             continue;
         Entry entry = std::move(it->second);
         TimePoint due = it->first.first;
         keys_.erase(it->first.second);
         queue_.erase(it);
-        setNow(due);
+        implementation_->pendingWorkChanged(*this);
+        implementation_->setNow(due);
         switch (entry.kind) {
             case Entry::Kind::block:
                 entry.block();
@@ -178,16 +175,16 @@ void MainLoop::runUntilIdle() {
 void MainLoop::advanceTo(TimePoint t) {
     while (!stopped_ && runOne(t)) {
     }
-    setNow(t);
+    implementation_->setNow(t);
 }
 
 void MainLoop::advance(Duration d) {
     advanceTo(later(now(), d));
 }
 
-TimePoint MainLoop::nextDeadline() const {
+TimePoint MainLoop::nextDeadline(RunLoopMode mode) const {
     for (auto& [key, entry] : queue_) {
-        if (mayRun(entry))
+        if (mayRun(entry, mode))
             return key.first;
     }
     return distantFuture;
@@ -214,26 +211,7 @@ void MainLoop::run() {
 }
 
 void MainLoop::runNested(RunLoopMode mode, const std::function<bool()>& done) {
-    modes_.push_back(mode);
-    while (!stopped_ && !done()) {
-        runDue();
-        if (stopped_ || done())
-            break;
-        TimePoint deadline = nextDeadline();
-        if (input_) {
-            if (inputExhausted_)
-                break;
-            if (!input_->pump(deadline))
-                inputExhausted_ = true;
-            continue;
-        }
-        // Without input nothing can change but time: a test drives the
-        // virtual clock itself, and the real one waits for the next deadline.
-        if (isVirtual() || deadline == distantFuture)
-            break;
-        std::this_thread::sleep_for(deadline - now());
-    }
-    modes_.pop_back();
+    implementation_->runNested(*this, mode, done);
 }
 
 }  // namespace sipo

@@ -9,15 +9,13 @@
 //   - steps of tasks (see Task.h): a task's start, the end of its sleeps and
 //     the arrival of a completion it awaits, also in every mode.
 //
-// Time comes from the loop's clock, which is either real (a steady clock; the
-// loop blocks in its input source until the next deadline or the next input,
-// and never polls) or virtual (time moves only when told, by `advance`, and
-// everything due in between runs in time order). Times are whole microseconds
-// (Time.h), so due times never drift and ties are exact.
-//
-// Input (clicks, keys, script commands) comes from an `InputSource`. The loop
-// asks it for input whenever nothing is due now; a source that has no more
-// input ends the outermost `run`.
+// How the loop waits, and its clock, come from its implementation
+// (MainLoopImplementation.h): on the simulated desktop a clock that is either
+// real (a steady clock; the loop blocks in its input source until the next
+// deadline or the next input, and never polls) or virtual (time moves only
+// when told, by `advance`, and everything due in between runs in time order);
+// on a Mac the system's run loop. Times are whole microseconds (Time.h), so
+// due times never drift and ties are exact.
 //
 // Lifetime: one loop per platform installation. Destroying it drops pending
 // work and destroys the frames of unfinished tasks. Not thread-safe: every call
@@ -33,48 +31,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/ClockedLoop.h"
+#include "platform/MainLoopImplementation.h"
 #include "platform/Time.h"
 
 namespace sipo {
-
-enum class RunLoopMode { defaultMode, eventTracking };
-
-class Clock {
-  public:
-    virtual ~Clock() = default;
-    virtual TimePoint now() const = 0;
-    virtual bool isVirtual() const = 0;
-};
-
-// A steady clock, counted from the program's start.
-class RealClock : public Clock {
-  public:
-    RealClock();
-    TimePoint now() const override;
-    bool isVirtual() const override { return false; }
-
-  private:
-    std::chrono::steady_clock::time_point start_;
-};
-
-class VirtualClock : public Clock {
-  public:
-    TimePoint now() const override { return now_; }
-    bool isVirtual() const override { return true; }
-    void set(TimePoint t) { now_ = t; }
-
-  private:
-    TimePoint now_{};
-};
-
-class InputSource {
-  public:
-    virtual ~InputSource() = default;
-    // Delivers the input that arrives before `deadline` (on the loop's clock,
-    // `MainLoop::distantFuture` when nothing is due), waiting for it when the
-    // clock is real. Answers false when no input will ever come again.
-    virtual bool pump(TimePoint deadline) = 0;
-};
 
 class MainLoop;
 
@@ -106,16 +67,16 @@ class MainLoop {
   public:
     static constexpr TimePoint distantFuture = TimePoint::max();
 
+    // On a clock of its own (ClockedLoop.h), or on a platform's run loop.
     explicit MainLoop(std::unique_ptr<Clock> clock);
+    explicit MainLoop(std::unique_ptr<MainLoopImplementation> implementation);
     ~MainLoop();
     MainLoop(const MainLoop&) = delete;
     MainLoop& operator=(const MainLoop&) = delete;
 
-    TimePoint now() const { return clock_->now(); }
-    bool isVirtual() const { return clock_->isVirtual(); }
-    RunLoopMode currentMode() const {
-        return modes_.empty() ? RunLoopMode::defaultMode : modes_.back();
-    }
+    TimePoint now() const { return implementation_->now(); }
+    bool isVirtual() const { return implementation_->isVirtual(); }
+    RunLoopMode currentMode() const { return implementation_->currentMode(); }
 
     // `scheduledTimerWithTimeInterval:repeats:block:` in the default mode.
     TimerRef scheduledTimer(Duration interval, bool repeats, Timer::Block block);
@@ -124,12 +85,12 @@ class MainLoop {
     // `dispatch_after` on the main queue.
     void asyncAfter(Duration delay, std::function<void()> block);
 
-    void setInputSource(InputSource* source) { input_ = source; }
+    void setInputSource(InputSource* source) { implementation_->setInputSource(source); }
 
     // Runs until `stop()` or until the input source is exhausted; without an
     // input source on the virtual clock, runs what is due now and returns.
     void run();
-    void stop() { stopped_ = true; }
+    void stop();
     bool isStopped() const { return stopped_; }
     // A nested loop in `mode`, as menu tracking runs one: returns when `done`
     // answers true, or when no input will ever come again.
@@ -143,7 +104,8 @@ class MainLoop {
     void runUntilIdle();
     // When the next pending work that can run in the current mode falls due;
     // `distantFuture` when there is none.
-    TimePoint nextDeadline() const;
+    TimePoint nextDeadline() const { return nextDeadline(currentMode()); }
+    TimePoint nextDeadline(RunLoopMode mode) const;
     // What is pending, one line each, for failing tests.
     std::string describePending() const;
     // Number of pending timers (valid ones).
@@ -177,17 +139,13 @@ class MainLoop {
     // mode; false when there is none.
     bool runOne(TimePoint t);
     void runDue();
-    bool mayRun(const Entry& entry) const;
-    void setNow(TimePoint t);
+    static bool mayRun(const Entry& entry, RunLoopMode mode);
 
-    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<MainLoopImplementation> implementation_;
     std::map<Key, Entry> queue_;
     std::map<std::uint64_t, Key> keys_;
     std::uint64_t nextSeq_ = 1;
-    std::vector<RunLoopMode> modes_;
-    InputSource* input_ = nullptr;
     bool stopped_ = false;
-    bool inputExhausted_ = false;
     std::set<void*> tasks_;
 };
 

@@ -2,14 +2,19 @@
 
 #include <fcntl.h>
 #include <plist/plist.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <csignal>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
+
 #include <string_view>
+
+#include "sim/PropertyListCheck.h"
 
 namespace sipo::sim {
 
@@ -19,6 +24,10 @@ struct PlistFree {
     void operator()(plist_t p) const { plist_free(p); }
 };
 using Plist = std::unique_ptr<void, PlistFree>;
+
+constexpr std::uintmax_t maximumFileSize = 16 * 1024 * 1024;
+const char uidKey[] = "CF$UID";
+const char unreadable[] = "die Datei lässt sich nicht lesen";
 
 std::optional<Value> fromPlist(plist_t node) {
     switch (plist_get_node_type(node)) {
@@ -40,11 +49,9 @@ std::optional<Value> fromPlist(plist_t node) {
             return Value(d);
         }
         case PLIST_STRING: {
-            char* s = nullptr;
-            plist_get_string_val(node, &s);
-            std::string text = s ? s : "";
-            std::free(s);
-            return Value(std::move(text));
+            std::uint64_t length = 0;
+            const char* s = plist_get_string_ptr(node, &length);
+            return Value(s ? std::string(s, length) : std::string());
         }
         case PLIST_DATA: {
             char* bytes = nullptr;
@@ -57,7 +64,10 @@ std::optional<Value> fromPlist(plist_t node) {
         case PLIST_DATE: {
             std::int32_t sec = 0, usec = 0;
             plist_get_date_val(node, &sec, &usec);
-            return Value(Date{sec + usec / 1e6});
+            // The library cuts the seconds towards zero and gives the
+            // fraction without its sign.
+            double fraction = std::abs(usec) / 1e6;
+            return Value(Date{sec < 0 ? sec - fraction : sec + usec / 1e6});
         }
         case PLIST_ARRAY: {
             Array array;
@@ -92,6 +102,12 @@ std::optional<Value> fromPlist(plist_t node) {
             std::free(it);
             return Value(std::move(dict));
         }
+        case PLIST_UID: {
+            // As the platform's own XML form writes a keyed archive's reference.
+            std::uint64_t uid = 0;
+            plist_get_uid_val(node, &uid);
+            return Value(Dictionary{{uidKey, Value(std::int64_t(uid))}});
+        }
         default:
             return std::nullopt;
     }
@@ -113,8 +129,12 @@ plist_t toPlist(const Value& value) {
             return plist_new_data(reinterpret_cast<const char*>(d->data()), d->size());
         }
         case Value::Kind::date: {
+            // The library takes a fraction only upwards from whole seconds,
+            // and the seconds in 32 bits: 1933 to 2069 (later and earlier
+            // dates are kept at the nearest end).
             double t = value.asDate()->secondsSinceReferenceDate;
-            auto sec = std::int32_t(t);
+            t = std::isnan(t) ? 0 : std::clamp(t, double(INT32_MIN), double(INT32_MAX));
+            auto sec = std::int32_t(std::floor(t));
             return plist_new_date(sec, std::int32_t((t - sec) * 1e6));
         }
         case Value::Kind::array: {
@@ -179,50 +199,252 @@ std::string keepingWideIntegers(const std::string& xml) {
     return out;
 }
 
+bool validUtf8(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto c = std::uint8_t(text[i]);
+        std::size_t length = c < 0x80           ? 1
+                             : (c >> 5) == 0x6  ? 2
+                             : (c >> 4) == 0xE  ? 3
+                             : (c >> 3) == 0x1E ? 4
+                                                : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((std::uint8_t(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// XML 1.0 cannot hold most control characters, not even escaped; the binary
+// form holds every text, but the library writes it only from valid UTF-8
+// (and reads back the XML it writes from any bytes). U+0000 fits neither
+// through the library, which takes texts as C strings.
+struct TextFit {
+    bool nul = false;
+    bool controls = false;
+    bool utf8 = true;
+
+    bool asXml() const { return !controls || !utf8; }
+
+    void take(const std::string& text) {
+        for (unsigned char c : text) {
+            nul = nul || c == 0;
+            controls = controls || (c < 0x20 && c != '\t' && c != '\n' && c != '\r');
+        }
+        utf8 = utf8 && validUtf8(text);
+    }
+    void take(const Value& value) {
+        if (auto* text = value.asText()) {
+            take(*text);
+        } else if (auto* array = value.asArray()) {
+            for (auto& v : *array)
+                take(v);
+        } else if (auto* dict = value.asDictionary()) {
+            for (auto& [k, v] : *dict) {
+                take(k);
+                take(v);
+            }
+        }
+    }
+};
+
+std::string encode(plist_t root, bool asXml) {
+    char* bytes = nullptr;
+    std::uint32_t length = 0;
+    if (asXml) {
+        plist_to_xml(root, &bytes, &length);
+    } else {
+        plist_to_bin(root, &bytes, &length);
+    }
+    std::string out(bytes ? bytes : "", bytes ? length : 0);
+    if (asXml) {
+        plist_to_xml_free(bytes);
+    } else {
+        plist_to_bin_free(bytes);
+    }
+    return out;
+}
+
+// The system's error texts are English; these are the ones a person meets
+// with a settings file.
+std::string describe(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return "keine Berechtigung";
+        case ENOSPC:
+        case EDQUOT:
+            return "kein Platz mehr auf dem Datenträger";
+        case EFBIG:
+            return "die Datei würde größer, als erlaubt ist";
+        case EROFS:
+            return "das Dateisystem ist schreibgeschützt";
+        case ENOENT:
+        case ENOTDIR:
+            return "der Ordner fehlt";
+        case EIO:
+            return "ein Ein-/Ausgabefehler";
+        default:
+            return std::strerror(error);
+    }
+}
+
+// A file written through a symbolic link updates the file it points to.
+std::filesystem::path resolved(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(file, ec))
+        return file;
+    std::filesystem::path target = std::filesystem::weakly_canonical(file, ec);
+    return ec ? file : target;
+}
+
+std::string temporaryPrefix(const std::filesystem::path& file) {
+    return file.filename().string() + ".tmp-";
+}
+
+// Temporary files of writers that were killed before they could rename or
+// remove theirs; a writer still running keeps its own.
+void removeStaleTemporaries(const std::filesystem::path& file) {
+    std::string prefix = temporaryPrefix(file);
+    std::error_code ec;
+    for (auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::string digits = name.substr(prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+            continue;
+        pid_t pid = pid_t(std::stol(digits));
+        if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH))
+            std::filesystem::remove(entry.path(), ec);
+    }
+}
+
+// A file-size limit would otherwise end the process in the middle of a
+// write; ignored, the write fails with EFBIG and is reported.
+void ignoreFileSizeSignal() {
+    static const bool ignored = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)ignored;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        p += n;
+        left -= std::size_t(n);
+    }
+    return true;
+}
+
 }  // namespace
 
-std::optional<Value> parsePropertyList(const std::string& given) {
-    if (given.empty() || given.size() > UINT32_MAX)
+std::optional<Value> parsePropertyList(const std::string& bytes, std::string* reason) {
+    std::string why = "sie ist keine Eigenschaftsliste";
+    auto fail = [&] {
+        if (reason)
+            *reason = why;
         return std::nullopt;
-    const std::string bytes = given.starts_with("bplist") ? given : keepingWideIntegers(given);
-    if (bytes.size() > UINT32_MAX)
-        return std::nullopt;
+    };
+    if (bytes.empty() || bytes.size() > maximumFileSize)
+        return fail();
+    auto checked = checkPropertyList(bytes, why);
+    if (!checked)
+        return fail();
+    if (!checked->starts_with("bplist"))
+        *checked = keepingWideIntegers(*checked);
+    if (checked->size() > UINT32_MAX)
+        return fail();
     plist_t root = nullptr;
-    plist_from_memory(bytes.data(), std::uint32_t(bytes.size()), &root);
+    plist_from_memory(checked->data(), std::uint32_t(checked->size()), &root);
     if (!root)
-        return std::nullopt;
+        return fail();
     Plist owner(root);
-    return fromPlist(root);
+    auto value = fromPlist(root);
+    if (!value)
+        return fail();
+    return value;
+}
+
+std::optional<std::string> encodePropertyList(const Dictionary& dictionary, std::string& reason) {
+    TextFit fit;
+    fit.take(Value(dictionary));
+    if (fit.nul) {
+        reason =
+            "ein Text enthält das Zeichen U+0000, das eine Eigenschaftsliste nicht halten kann";
+        return std::nullopt;
+    }
+    Plist root(toPlist(Value(dictionary)));
+    return encode(root.get(), fit.asXml());
 }
 
 std::string serializePropertyList(const Dictionary& dictionary) {
     Plist root(toPlist(Value(dictionary)));
-    char* xml = nullptr;
-    std::uint32_t length = 0;
-    plist_to_xml(root.get(), &xml, &length);
-    std::string text(xml ? xml : "", length);
-    plist_to_xml_free(xml);
-    return text;
+    return encode(root.get(), true);
 }
 
 std::optional<Dictionary> readPropertyListFile(const std::filesystem::path& file,
                                                std::string& reason) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        reason = "die Datei lässt sich nicht lesen";
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        reason = unreadable + std::string(" (") + describe(errno) + ")";
         return std::nullopt;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) {
-        reason = "die Datei lässt sich nicht lesen";
+    if (!S_ISREG(info.st_mode)) {
+        reason = "sie ist keine gewöhnliche Datei";
         return std::nullopt;
     }
-    auto value = parsePropertyList(bytes.str());
-    if (!value) {
-        reason = "sie ist keine Eigenschaftsliste";
+    if (std::uintmax_t(info.st_size) > maximumFileSize) {
+        reason = "sie ist größer als 16 MB";
         return std::nullopt;
     }
+    // Not blocking: what was a file at the look may be a pipe by the open.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reason = unreadable;
+        if (fd >= 0)
+            ::close(fd);
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            reason = unreadable + std::string(" (") + describe(errno) + ")";
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, std::size_t(n));
+        if (bytes.size() > maximumFileSize) {
+            reason = "sie ist größer als 16 MB";
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
+    ::close(fd);
+    auto value = parsePropertyList(bytes, &reason);
+    if (!value)
+        return std::nullopt;
     auto* dict = value->asDictionary();
     if (!dict) {
         reason = "sie enthält kein Verzeichnis von Schlüsseln";
@@ -233,40 +455,48 @@ std::optional<Dictionary> readPropertyListFile(const std::filesystem::path& file
 
 bool writePropertyListFile(const std::filesystem::path& file, const Dictionary& dictionary,
                            std::string& reason) {
-    std::string text = serializePropertyList(dictionary);
-    std::filesystem::path temporary = file;
+    ignoreFileSizeSignal();
+    auto bytes = encodePropertyList(dictionary, reason);
+    if (!bytes)
+        return false;
+    std::filesystem::path target = resolved(file);
+    mode_t mode = 0600;
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) {
+            reason = "dort liegt keine gewöhnliche Datei";
+            return false;
+        }
+        // Also for a user whom the system would let write anyway.
+        if (::access(target.c_str(), W_OK) != 0 || (info.st_mode & S_IWUSR) == 0) {
+            reason = "die Datei ist schreibgeschützt";
+            return false;
+        }
+        mode = info.st_mode & 07777;
+    }
+    removeStaleTemporaries(target);
+    std::filesystem::path temporary = target;
     temporary += ".tmp-" + std::to_string(::getpid());
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
-        reason = std::strerror(errno);
+        reason = describe(errno);
         return false;
     }
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            reason = std::strerror(errno);
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        p += n;
-        left -= std::size_t(n);
+    bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, *bytes) && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        reason = std::strerror(errno);
+    if (written && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        reason = describe(error);
         ::unlink(temporary.c_str());
-        return false;
     }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        reason = std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return written;
 }
 
 }  // namespace sipo::sim

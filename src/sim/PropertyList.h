@@ -1,6 +1,14 @@
 // Property-list files, as the platform stores user defaults: read (XML or
-// binary) into a Value, written as XML, atomically (a temporary file in the
-// same folder, flushed, then renamed over the old one).
+// binary) into a Value, written atomically (a temporary file in the same
+// folder, flushed, then renamed over the old one).
+//
+// Only a regular file is read, up to 16 MB, and its bytes pass
+// `checkPropertyList` before the library sees them, so no file can stop the
+// program. A write goes as XML, or in the binary form when a text holds
+// control characters XML cannot carry; through a symbolic link it updates the
+// file the link points to, and it keeps that file's permissions. A write that
+// cannot complete leaves the old file whole and no temporary file behind; the
+// temporary files of killed writers go at the next write.
 #pragma once
 
 #include <filesystem>
@@ -15,13 +23,16 @@ namespace sipo::sim {
 // read (in German, as everything the program shows).
 std::optional<Dictionary> readPropertyListFile(const std::filesystem::path& file,
                                                std::string& reason);
-// False with a reason when the file could not be written; the old file is
-// then untouched.
+// False with a reason when the file could not be written (also when it is
+// read-only); the old file is then untouched.
 bool writePropertyListFile(const std::filesystem::path& file, const Dictionary& dictionary,
                            std::string& reason);
 
-// The same conversions in memory, for tests and tools.
-std::optional<Value> parsePropertyList(const std::string& bytes);
+// The same conversions in memory, for tests and tools. `encodePropertyList`
+// picks the form as a write does, and refuses a text holding U+0000;
+// `serializePropertyList` always gives XML.
+std::optional<Value> parsePropertyList(const std::string& bytes, std::string* reason = nullptr);
+std::optional<std::string> encodePropertyList(const Dictionary& dictionary, std::string& reason);
 std::string serializePropertyList(const Dictionary& dictionary);
 
 }  // namespace sipo::sim

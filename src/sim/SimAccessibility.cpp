@@ -277,6 +277,14 @@ AXError SimAccessibility::AXUIElementCopyAttributeValue(const AXUIElementRef& el
                                                         const std::string& attribute,
                                                         Value& value) {
     ++requests;
+    AXError error = answer(element, attribute, value);
+    if (tamper)
+        tamper(attribute, error, value);
+    return error;
+}
+
+AXError SimAccessibility::answer(const AXUIElementRef& element, const std::string& attribute,
+                                 Value& value) {
     value = Value();
     auto* own = dynamic_cast<SimElement*>(element.get());
     if (!own)

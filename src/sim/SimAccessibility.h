@@ -24,6 +24,7 @@
 // the presses and menu openings performed on items, by the item's id.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,16 @@ class SimAccessibility : public Accessibility {
     };
     std::vector<PerformedAction> actions;
 
+    // Faults beyond what the applications are made to do, for fuzzing and
+    // fault injection: every attribute answer passes here on its way out and
+    // may be changed, error and value alike. Called after the request has
+    // cost its time, so it may also end applications, as one that quits
+    // while it is asked.
+    std::function<void(const std::string& attribute, AXError& error, Value& value)> tamper;
+
   private:
+    AXError answer(const AXUIElementRef& element, const std::string& attribute, Value& value);
+
     Desktop& desktop_;
 };
 

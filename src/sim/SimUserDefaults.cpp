@@ -52,13 +52,7 @@ void SimUserDefaults::load() {
     std::error_code ec;
     if (!std::filesystem::exists(*file_, ec)) {
         std::filesystem::create_directories(file_->parent_path(), ec);
-        std::string reason;
-        if (!writePropertyListFile(*file_, values_, reason)) {
-            std::cerr << "sipo: Die Einstellungen können nicht in " << file_->string()
-                      << " gespeichert werden (" << reason
-                      << "); sie gelten nur bis zum Beenden.\n";
-            reportedWriteFailure_ = true;
-        }
+        save();
         return;
     }
     std::string reason;
@@ -101,16 +95,24 @@ void SimUserDefaults::removeObjectForKey(const std::string& key) {
     changed();
 }
 
-void SimUserDefaults::changed() {
-    if (file_) {
-        std::string reason;
-        if (!writePropertyListFile(*file_, values_, reason) && !reportedWriteFailure_) {
-            std::cerr << "sipo: Die Einstellungen können nicht in " << file_->string()
-                      << " gespeichert werden (" << reason
-                      << "); sie gelten nur bis zum Beenden.\n";
-            reportedWriteFailure_ = true;
-        }
+// Said once when writes begin to fail, and once when they work again, so
+// that the last word on standard error is always true.
+void SimUserDefaults::save() {
+    std::string reason;
+    bool saved = writePropertyListFile(*file_, values_, reason);
+    if (!saved && !reportedWriteFailure_) {
+        std::cerr << "sipo: Die Einstellungen können nicht in " << file_->string()
+                  << " gespeichert werden (" << reason << "); sie gelten nur bis zum Beenden.\n";
+    } else if (saved && reportedWriteFailure_) {
+        std::cerr << "sipo: Die Einstellungen werden wieder in " << file_->string()
+                  << " gespeichert.\n";
     }
+    reportedWriteFailure_ = !saved;
+}
+
+void SimUserDefaults::changed() {
+    if (file_)
+        save();
     desktop_.notificationCenter().postNotification(
         Notification{NSUserDefaultsDidChangeNotification, 0});
     desktop_.changed();

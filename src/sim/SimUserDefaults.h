@@ -2,7 +2,9 @@
 // or kept in a property-list file that is rewritten atomically after every
 // change. A file that cannot be read is moved aside under a name a person
 // finds next to it, never overwritten, and the program starts with an empty
-// store and says so once on standard error.
+// store and says so once on standard error. While writes fail the values
+// hold until the program ends; that is said when it begins, and the end of
+// it too.
 #pragma once
 
 #include <filesystem>
@@ -31,6 +33,7 @@ class SimUserDefaults : public UserDefaults {
   private:
     void load();
     void changed();
+    void save();
 
     Desktop& desktop_;
     std::optional<std::filesystem::path> file_;

@@ -245,6 +245,8 @@ Value WindowList::copyWindowInfo(std::uint32_t options) const {
              CGRectCreateDictionaryRepresentation(desktop_.toWindowServer(e.frame))},
         });
     }
+    if (tamper)
+        tamper(list);
     return list;
 }
 

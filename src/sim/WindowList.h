@@ -85,6 +85,9 @@ class WindowList : public Windows {
     Window* keyWindow() const { return key_; }
     // Called whenever something on screen may have changed.
     std::function<void()> onChange;
+    // For fuzzing and fault injection: the window list's entries pass here
+    // on their way out and may be changed at will.
+    std::function<void(Array& entries)> tamper;
 
   private:
     void changed() const {

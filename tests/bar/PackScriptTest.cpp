@@ -85,7 +85,7 @@ TEST(PackScript, AHeldButtonHoldsTheMoveBack) {
 {"do":"wait","s":4.4}
 {"do":"dump"}
 {"do":"buttons","held":[]}
-{"do":"wait","s":5}
+{"do":"wait","s":5.2}
 {"do":"dump"}
 )";
     std::vector<json> dumps = dumpsOf(file.string());

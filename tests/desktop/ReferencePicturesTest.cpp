@@ -48,6 +48,7 @@ const Case cases[] = {
     {"readme-settings", "docs/images/settings.jsonl", false},
     {"fold", "examples/fold.jsonl", true},
     {"drawer", "examples/drawer.jsonl", true},
+    {"pack", "examples/pack.jsonl", true},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {

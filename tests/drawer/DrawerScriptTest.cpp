@@ -5,6 +5,10 @@
 
 #include "support/RunProgram.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -76,6 +80,36 @@ TEST(DrawerScript, TheWholeRoad) {
     EXPECT_EQ(back["state"], "collapsed");
     EXPECT_TRUE(back["windows"].empty());
     EXPECT_FALSE(onScreen(back, vpn));
+}
+
+// Found by random use: with two applications that hang, each item lookup
+// blocks the main thread longer than the closing spring, so the hide's
+// ordering-out and the new opening fall due together.
+TEST(DrawerScript, AnOpeningSoonAfterAHideStaysOnScreen) {
+    namespace fs = std::filesystem;
+    fs::path script =
+        fs::temp_directory_path() / ("sipo-drawer-reopen-" + std::to_string(::getpid()) + ".jsonl");
+    std::ofstream(script) << R"({"do":"defaults","write":{"sipo.welcomed":true}}
+{"do":"app","bundle":"com.example.slow1","extras":"hang"}
+{"do":"app","bundle":"com.example.slow2","extras":"hang"}
+{"do":"app","bundle":"com.example.vpn","items":[{"title":"VPN"}]}
+{"do":"start"}
+{"do":"wait","s":3}
+{"do":"click","on":"toggle"}
+{"do":"wait","s":0.5}
+{"do":"click","on":"toggle"}
+{"do":"click","on":"toggle"}
+{"do":"wait","s":1}
+{"do":"dump"}
+)";
+    int status = -1;
+    auto dumps = dumpsOf(script.string(), status);
+    fs::remove(script);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(dumps.size(), 1u);
+    ASSERT_TRUE(dumps[0]["drawer"].is_object()) << "the panel went off screen";
+    EXPECT_EQ(dumps[0]["drawer"]["shown"], true);
+    EXPECT_EQ(dumps[0]["drawer"]["items"], json({"com.example.vpn#0"}));
 }
 
 }  // namespace

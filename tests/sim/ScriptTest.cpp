@@ -31,9 +31,20 @@ ScriptRun runScript(const std::string& script, const std::string& extraArgs = ""
     return run;
 }
 
+std::string nested(const std::string& open, const std::string& close, int depth,
+                   const std::string& inside = "") {
+    std::string out;
+    for (int i = 0; i < depth; ++i)
+        out += open;
+    out += inside;
+    for (int i = 0; i < depth; ++i)
+        out += close;
+    return out;
+}
+
 TEST(Script, BadScriptsStopBeforeAnythingRuns) {
     struct Case {
-        const char* script;
+        std::string script;
         const char* error;
     };
     const Case cases[] = {
@@ -55,9 +66,22 @@ TEST(Script, BadScriptsStopBeforeAnythingRuns) {
         {"{\"do\":\"prompt\",\"after\":1}\n", "line 1: \"prompt\" needs"},
         {"{\"do\":\"wait\",\"s\":6e11}\n{\"do\":\"wait\",\"s\":6e11}\n",
          "line 2: the script waits longer than the clock holds"},
+        {"{\"do\":\"wait\",\"s\":1e400}\n", "line 1: a number is too large"},
+        {"{\"do\":\"wait\",\"s\":NaN}\n", "line 1: NaN is not a number in JSON"},
+        {"{\"do\":\"move\",\"to\":[-Infinity,0]}\n", "line 1: Infinity is not a number in JSON"},
+        {"{\"do\":\"defaults\",\"write\":{\"k\":" + nested("[", "]", 20000) + "}}\n",
+         "line 1: nested deeper than 100 levels"},
+        {"{\"do\":\"app\",\"items\":[{\"title\":" + nested("{\"a\":", "}", 5000, "1") + "}]}\n",
+         "line 1: nested deeper than 100 levels"},
+        {"{\"do\":\"app\",\"pid\":300}\n{\"do\":\"start\"}\n{\"do\":\"app\",\"pid\":300}\n",
+         "line 3: the process identifier 300 is taken"},
+        // Given out from 100 upwards, as the desktop does.
+        {"{\"do\":\"app\"}\n{\"do\":\"app\",\"pid\":100}\n",
+         "line 2: the process identifier 100 is taken"},
+        {"{\"do\":\"app\",\"pid\":4000}\n", "line 1: the process identifier 4000 is taken"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.script);
+        SCOPED_TRACE(c.script.substr(0, 200));
         ScriptRun run = runScript(std::string("{\"do\":\"dump\"}\n") + c.script);
         EXPECT_EQ(run.status, 2);
         EXPECT_TRUE(run.dumps.empty());
@@ -175,6 +199,31 @@ TEST(Script, DefaultsLiveInTheNamedFileAndABadFileIsKeptAside) {
     }
     EXPECT_EQ(aside, 1);
     fs::remove_all(dir);
+}
+
+// A settings file from another writer (here XML declared ISO-8859-1) may hold
+// text that is not UTF-8; the dump shows those bytes escaped.
+TEST(Script, TextThatIsNotUtf8IsDumpedEscaped) {
+    namespace fs = std::filesystem;
+    fs::path file =
+        fs::temp_directory_path() / ("sipo-latin-" + std::to_string(::getpid()) + ".plist");
+    std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<plist "
+                           "version=\"1.0\"><dict><key>gr\xFC\xDF</key><string>\xE4 "
+                           "\xC3\xA4</string></dict></plist>\n";
+    ScriptRun run = runScript("{\"do\":\"dump\"}\n", "--defaults " + file.string());
+    fs::remove(file);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    EXPECT_EQ(run.dumps[0]["defaults"], json({{"gr\\xFC\\xDF", "\\xE4 ä"}}));
+}
+
+TEST(Script, AnOptionWithoutItsFileIsNamed) {
+    for (const char* option : {"--script", "--defaults"}) {
+        sipo::testing::ProgramRun run = sipo::testing::runProgram(option);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(std::string(option) + " braucht eine DATEI"), std::string::npos)
+            << run.err;
+    }
 }
 
 TEST(Script, TheUsersCommandDragMovesAnyStatusItem) {

@@ -47,6 +47,8 @@ std::optional<SdlLibrary> open(std::string& reason) {
     SIPO_RESOLVE(WaitEvent);
     SIPO_RESOLVE(WaitEventTimeout);
     SIPO_RESOLVE(PollEvent);
+    SIPO_RESOLVE(PushEvent);
+    SIPO_RESOLVE(GetCurrentVideoDriver);
 #undef SIPO_RESOLVE
     if (!missing.empty()) {
         reason = std::string("SDL ist zu alt: ") + missing + " fehlt in " + libraryName;

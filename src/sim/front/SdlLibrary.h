@@ -36,6 +36,8 @@ struct SdlLibrary {
     decltype(&SDL_WaitEvent) WaitEvent;
     decltype(&SDL_WaitEventTimeout) WaitEventTimeout;
     decltype(&SDL_PollEvent) PollEvent;
+    decltype(&SDL_PushEvent) PushEvent;
+    decltype(&SDL_GetCurrentVideoDriver) GetCurrentVideoDriver;
 
     // The library, loaded at the first call; none, with `reason`, when it
     // is missing or lacks one of the entry points.

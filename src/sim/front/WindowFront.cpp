@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "platform/KeyCodes.h"
-#include "sim/Apps.h"
 #include "platform/ui/HostingView.h"
+#include "sim/Apps.h"
 #include "sim/Desktop.h"
 #include "sim/SampleApps.h"
 #include "sim/SimApplication.h"
 #include "sim/SimEvents.h"
+#include "sim/front/HostDisplay.h"
 #include "sim/front/SdlLibrary.h"
 #include "sim/render/Compositor.h"
 
@@ -153,6 +154,11 @@ struct WindowFront::Impl {
     Impl(Desktop& d, const SdlLibrary& library) : desktop(d), sdl(library), compositor(d) {}
     ~Impl() {
         desktop.onChange = nullptr;
+        // A window destroyed from outside cannot be taken down again: every
+        // request about it would fail once more, after SDL has handed the
+        // errors back to Xlib's handler, which ends the process.
+        if (hostWindowLost())
+            return;
         if (window)
             sdl.DestroyWindow(window);
         sdl.Quit();
@@ -454,6 +460,7 @@ std::unique_ptr<WindowFront> WindowFront::open(Desktop& desktop, std::string& re
         sdl->Quit();
         return nullptr;
     }
+    watchHostDisplay(*sdl);
     auto impl = std::make_unique<Impl>(desktop, *sdl);
     impl->window = window;
     Impl* raw = impl.get();

@@ -36,6 +36,36 @@ Value valueFromJson(const json& j) {
 }
 
 namespace {
+
+// Text from outside (a settings file) need not be UTF-8, which JSON must be:
+// each byte that does not belong to a valid sequence is written as \xHH.
+std::string printable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = std::uint8_t(text[i]);
+        std::size_t length = c < 0x80           ? 1
+                             : (c >> 5) == 0x6  ? 2
+                             : (c >> 4) == 0xE  ? 3
+                             : (c >> 3) == 0x1E ? 4
+                                                : 0;
+        bool valid = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k)
+            valid = (std::uint8_t(text[i + k]) & 0xC0) == 0x80;
+        if (!valid) {
+            static const char hex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+            ++i;
+            continue;
+        }
+        out.append(text, i, length);
+        i += length;
+    }
+    return out;
+}
+
 json number(double d) {
     // Whole numbers print without a fraction, as a person writes them.
     if (std::isfinite(d) && std::trunc(d) == d && std::abs(d) < 1e15)
@@ -60,7 +90,7 @@ json jsonFromValue(const Value& v) {
         case Value::Kind::real:
             return *v.asReal();
         case Value::Kind::text:
-            return *v.asText();
+            return printable(*v.asText());
         case Value::Kind::array: {
             json a = json::array();
             for (auto& e : *v.asArray())
@@ -70,7 +100,7 @@ json jsonFromValue(const Value& v) {
         case Value::Kind::dictionary: {
             json o = json::object();
             for (auto& [k, e] : *v.asDictionary())
-                o[k] = jsonFromValue(e);
+                o[printable(k)] = jsonFromValue(e);
             return o;
         }
         case Value::Kind::data:

@@ -23,10 +23,19 @@ namespace sipo::sim {
 
 class Desktop;
 
+// A checked command keeps its line as text, not as parsed JSON, which would
+// cost many times the script's size; its fields are parsed again when it
+// runs. Whoever changes a command's fields before the run sets `fields`,
+// which then stands in for the text.
 struct ScriptCommand {
     int line = 0;
     std::string name;
+    std::string text;
     nlohmann::json fields;
+
+    nlohmann::json parsedFields() const {
+        return fields.is_null() ? nlohmann::json::parse(text) : fields;
+    }
 };
 
 struct ScriptError {
@@ -87,6 +96,12 @@ class ScriptRunner : public InputSource {
     void print(const nlohmann::json& line);
     // The global point a click's TARGET names; none with a reason.
     std::optional<std::pair<double, double>> target(const std::string& on, std::string& reason);
+
+    // For a harness that drives the program with many commands (the soak):
+    // called after every command, also the ones no handler knows, which it
+    // may take as its own. A problem it answers fails the run at that
+    // command, as a command's own failure does.
+    std::function<std::optional<std::string>(const ScriptCommand&)> afterEach;
 
   private:
     bool execute(const ScriptCommand& command);

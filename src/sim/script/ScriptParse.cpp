@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <cctype>
 #include <istream>
 #include <map>
+#include <set>
 
+#include "sim/Apps.h"
 #include "sim/script/Script.h"
 #include "sim/script/ScriptCommands.h"
 
@@ -16,8 +19,87 @@ using nlohmann::json;
 // from there still has a moment of its own.
 constexpr double longestScript = 1e12;
 
+// Far deeper than any script needs, and shallow enough for every recursive
+// step after the check (the conversion into Values, the dump, freeing).
+constexpr int deepestNesting = 100;
+
 using Type = FieldType;
 using When = ScriptCommandEntry::When;
+
+// Looks at a line's text before it is parsed, in one pass without recursion:
+// nesting deeper than the program takes, and the words some languages write
+// for numbers that JSON has not.
+ScriptProblem checkText(const std::string& text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > deepestNesting)
+                return "nested deeper than " + std::to_string(deepestNesting) + " levels";
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (std::isalpha(static_cast<unsigned char>(c))) {
+            std::size_t end = i;
+            while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end])))
+                ++end;
+            std::string word = text.substr(i, end - i);
+            if (word == "NaN" || word == "Infinity")
+                return word + " is not a number in JSON; write the number itself";
+            i = end - 1;
+        }
+    }
+    return std::nullopt;
+}
+
+// The line as a JSON object, or the reason it is none.
+ScriptProblem parseLine(const std::string& text, json& fields) {
+    if (ScriptProblem problem = checkText(text))
+        return problem;
+    try {
+        fields = json::parse(text);
+    } catch (const json::out_of_range&) {
+        // The parser's only range error: a number beyond what a double holds.
+        return "a number is too large (at most about 1.8e308)";
+    } catch (const json::exception&) {
+        return "not a JSON object";
+    }
+    if (!fields.is_object())
+        return "not a JSON object";
+    return std::nullopt;
+}
+
+// The process identifiers the script's applications will have, given out as
+// the desktop gives them (from 100 upwards, the system's own and Sipo's
+// skipped), so that a taken one is found before anything runs.
+class ProcessIdentifiers {
+  public:
+    ScriptProblem take(const json& fields) {
+        if (!fields.contains("pid")) {
+            while (taken_.contains(next_))
+                ++next_;
+            taken_.insert(next_++);
+            return std::nullopt;
+        }
+        long long pid = fields["pid"].get<long long>();
+        if (!taken_.insert(pid).second)
+            return "the process identifier " + std::to_string(pid) + " is taken";
+        return std::nullopt;
+    }
+
+  private:
+    std::set<long long> taken_{sipoPid, controlCenterPid, windowServerPid};
+    long long next_ = 100;
+};
 
 const char* typeName(Type t) {
     switch (t) {
@@ -187,7 +269,7 @@ bool checkCommand(const ScriptCommand& c, const ScriptCommandEntry& spec, std::s
         if (key == "do")
             continue;
         auto known = std::find_if(spec.fields.begin(), spec.fields.end(),
-                                  [&](auto& f) { return f.name == key; });
+                                  [&name = key](auto& f) { return f.name == name; });
         if (known == spec.fields.end()) {
             reason = "\"" + c.name + "\" has no field \"" + key + "\"";
             return false;
@@ -216,19 +298,15 @@ std::optional<std::vector<ScriptCommand>> parseScript(std::istream& in, ScriptEr
     std::string text;
     bool started = false;
     double waited = 0;
+    ProcessIdentifiers pids;
     for (int line = 1; std::getline(in, text); ++line) {
         auto first = text.find_first_not_of(" \t\r");
         if (first == std::string::npos || text[first] == '#')
             continue;
         ScriptCommand c;
         c.line = line;
-        c.fields = json::parse(text, nullptr, false);
-        if (c.fields.is_discarded()) {
-            error = {line, "not a JSON object"};
-            return std::nullopt;
-        }
-        if (!c.fields.is_object()) {
-            error = {line, "not a JSON object"};
+        if (ScriptProblem problem = parseLine(text, c.fields)) {
+            error = {line, *problem};
             return std::nullopt;
         }
         if (!c.fields.contains("do") || !c.fields["do"].is_string()) {
@@ -254,6 +332,12 @@ std::optional<std::vector<ScriptCommand>> parseScript(std::istream& in, ScriptEr
             error = {line, "\"" + c.name + "\" is allowed only after \"start\""};
             return std::nullopt;
         }
+        if (c.name == "app") {
+            if (ScriptProblem problem = pids.take(c.fields)) {
+                error = {line, *problem};
+                return std::nullopt;
+            }
+        }
         if (c.name == "start")
             started = true;
         if (c.name == "wait")
@@ -262,6 +346,8 @@ std::optional<std::vector<ScriptCommand>> parseScript(std::istream& in, ScriptEr
             error = {line, "the script waits longer than the clock holds (at most 1e12 s in all)"};
             return std::nullopt;
         }
+        c.text = std::move(text);
+        c.fields = nullptr;
         commands.push_back(std::move(c));
     }
     if (in.bad()) {

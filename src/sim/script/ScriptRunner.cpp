@@ -116,16 +116,21 @@ std::optional<std::pair<double, double>> ScriptRunner::target(const std::string&
 
 bool ScriptRunner::execute(const ScriptCommand& c) {
     const ScriptCommandEntry* entry = findScriptCommand(c.name);
-    if (!entry || !entry->run)
-        return true;
-    ScriptProblem problem = entry->run(*this, c.fields);
-    if (problem)
-        return fail(c, *problem);
+    if (entry && entry->run) {
+        if (ScriptProblem problem = entry->run(*this, c.parsedFields()))
+            return fail(c, *problem);
+    }
+    if (afterEach) {
+        if (auto problem = afterEach(c))
+            return fail(c, *problem);
+    }
     return true;
 }
 
 void ScriptRunner::print(const json& line) {
-    out_ << line.dump() << "\n";
+    // Texts from outside are made printable before they get here; should one
+    // slip through, it is written with U+FFFD rather than end the run.
+    out_ << line.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
     out_.flush();
 }
 

@@ -79,6 +79,7 @@ int runTour(const ScriptProgram& program, const TourOptions& options, std::ostre
     for (auto& c : *commands) {
         if (c.name != "shot")
             continue;
+        c.fields = c.parsedFields();
         fs::path shot = c.fields["file"].get<std::string>();
         if (shot.is_relative())
             shot = options.folder / shot;

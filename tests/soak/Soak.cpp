@@ -1,0 +1,621 @@
+#include "soak/Soak.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "app/AppDelegate.h"
+#include "app/Settings.h"
+#include "bar/Bar.h"
+#include "platform/Platform.h"
+#include "sim/Apps.h"
+#include "sim/Desktop.h"
+#include "sim/MenuTracker.h"
+#include "sim/SimAccessibility.h"
+#include "sim/SimApplication.h"
+#include "sim/SimEvents.h"
+#include "sim/SimWindowServer.h"
+#include "sim/SimWorkspace.h"
+#include "sim/WindowList.h"
+#include "sim/script/Script.h"
+#include "sim/script/ScriptCommands.h"
+
+namespace sipo::testing {
+
+namespace {
+
+using nlohmann::json;
+
+// As many as a busy person has: a long run stays a picture of real use,
+// and its memory can be held flat.
+constexpr std::size_t mostApps = 16;
+constexpr std::size_t mostWindows = 8;
+
+// What the actions know of the run so far, and the dice they throw.
+struct SoakWorld {
+    SoakWorld(sim::Desktop& d, sim::ScriptRunner& r, std::uint64_t seed)
+        : desktop(d), runner(r), rng(seed) {}
+
+    sim::Desktop& desktop;
+    sim::ScriptRunner& runner;
+    std::mt19937_64 rng;
+    int appsMade = 0;
+    int windowsMade = 0;
+    std::vector<std::string> bundles;  // launched and not quit
+    std::vector<std::string> windows;  // shown and not closed
+
+    double uniform(double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(rng);
+    }
+    std::size_t below(std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    }
+    bool chance(double p) { return uniform(0, 1) < p; }
+    template <class T>
+    const T& any(const std::vector<T>& from) {
+        return from[below(from.size())];
+    }
+
+    // Somewhere a person would click: mostly the menu bar and just under it
+    // (Sipo's items, other items, the drawer), now and then anywhere.
+    json point() {
+        const Screen& screen = desktop.primaryScreen();
+        double x = uniform(0, screen.frame.width());
+        double y = chance(0.6)   ? uniform(0, 37)
+                   : chance(0.6) ? uniform(37, 140)
+                                 : uniform(0, screen.frame.height());
+        if (chance(0.3)) {
+            std::string reason;
+            if (auto centre = runner.target("toggle", reason)) {
+                auto ws = desktop.toWindowServer(Point{centre->first, centre->second});
+                x = ws.x;
+                y = ws.y;
+            }
+        }
+        // A release over the open menu's quitting entry would end the run.
+        Point global = desktop.toGlobal(Point{x, y});
+        if (const Menu* open = desktop.menus().openMenu()) {
+            auto entry = desktop.menus().entryAt(global);
+            if (entry && open->items[*entry].keyEquivalent == "q")
+                y += 60;
+        }
+        return json::array({std::round(x), std::round(y)});
+    }
+    json modifiers() {
+        json mods = json::array();
+        for (const char* key : {"command", "option", "control", "shift"}) {
+            if (chance(0.08))
+                mods.push_back(key);
+        }
+        return mods;
+    }
+};
+
+struct SoakAction {
+    const char* name;
+    int weight;
+    // None when the action does not fit the present state.
+    std::function<std::optional<json>(SoakWorld&)> make;
+};
+
+json appCommand(SoakWorld& w) {
+    std::string bundle = "soak.app" + std::to_string(++w.appsMade);
+    static const std::vector<std::string> extras{"ok",   "ok",          "ok",      "ok",
+                                                 "hang", "unsupported", "novalue", "failure"};
+    static const std::vector<std::string> menus{"popup", "popover", "none"};
+    json items = json::array();
+    for (std::size_t n = w.below(4); n > 0; --n) {
+        json item = {{"title", "T" + std::to_string(w.below(100))},
+                     {"width", w.chance(0.1) ? 0 : double(16 + w.below(30))},
+                     {"menu", w.any(menus)}};
+        if (w.chance(0.1))
+            item["actions"] = json::array({"AXPress"});
+        items.push_back(item);
+    }
+    w.bundles.push_back(bundle);
+    return {{"do", "app"},
+            {"bundle", bundle},
+            {"name", bundle},
+            {"extras", w.any(extras)},
+            {"items", items},
+            {"at", w.chance(0.8) ? "left" : "right"},
+            {"launching", w.chance(0.1)}};
+}
+
+const std::vector<SoakAction>& soakActions() {
+    static const std::vector<SoakAction> actions{
+        {"click", 30,
+         [](SoakWorld& w) -> std::optional<json> {
+             return json{{"do", "click"},
+                         {"on", w.point()},
+                         {"button", w.chance(0.2) ? "right" : "left"},
+                         {"mods", w.modifiers()}};
+         }},
+        {"move", 8,
+         [](SoakWorld& w) -> std::optional<json> {
+             return json{{"do", "move"}, {"to", w.point()}};
+         }},
+        {"keys", 4,
+         [](SoakWorld& w) -> std::optional<json> {
+             return json{{"do", "keys"}, {"held", w.chance(0.5) ? json::array() : w.modifiers()}};
+         }},
+        {"cmdDrag", 3,
+         [](SoakWorld& w) -> std::optional<json> {
+             return json{{"do", "cmdDrag"}, {"from", w.point()}, {"to", w.point()}};
+         }},
+        {"wait", 25,
+         [](SoakWorld& w) -> std::optional<json> {
+             double s = w.chance(0.1) ? w.uniform(5, 40) : w.uniform(0.01, 2.5);
+             return json{{"do", "wait"}, {"s", std::round(s * 100) / 100}};
+         }},
+        {"app", 3,
+         [](SoakWorld& w) -> std::optional<json> {
+             if (w.bundles.size() >= mostApps)
+                 return std::nullopt;
+             return appCommand(w);
+         }},
+        {"quit", 2,
+         [](SoakWorld& w) -> std::optional<json> {
+             if (w.bundles.empty())
+                 return std::nullopt;
+             std::size_t i = w.below(w.bundles.size());
+             std::string bundle = w.bundles[i];
+             w.bundles.erase(w.bundles.begin() + std::ptrdiff_t(i));
+             return json{{"do", "quit"}, {"bundle", bundle}};
+         }},
+        {"window", 2,
+         [](SoakWorld& w) -> std::optional<json> {
+             if (w.windows.size() >= mostWindows)
+                 return std::nullopt;
+             std::string id = "w" + std::to_string(++w.windowsMade);
+             w.windows.push_back(id);
+             json at = w.point();
+             static const std::vector<int> layers{0, 3, 101};
+             return json{{"do", "window"},
+                         {"id", id},
+                         {"pid", 100 + int(w.below(5))},
+                         {"layer", w.any(layers)},
+                         {"frame", {at[0], at[1], 40 + w.below(400), 20 + w.below(300)}}};
+         }},
+        {"closeWindow", 2,
+         [](SoakWorld& w) -> std::optional<json> {
+             if (w.windows.empty())
+                 return std::nullopt;
+             std::string id = w.windows.back();
+             w.windows.pop_back();
+             return json{{"do", "closeWindow"}, {"id", id}};
+         }},
+        {"permissions", 2,
+         [](SoakWorld& w) -> std::optional<json> {
+             json c = {{"do", "permissions"}};
+             if (w.chance(0.7))
+                 c["accessibility"] = w.chance(0.7);
+             if (w.chance(0.7))
+                 c["screenCapture"] = w.chance(0.7);
+             return c;
+         }},
+        {"reduceMotion", 1,
+         [](SoakWorld& w) -> std::optional<json> {
+             return json{{"do", "reduceMotion"}, {"on", w.chance(0.3)}};
+         }},
+        {"settings change", 3,
+         [](SoakWorld& w) -> std::optional<json> {
+             static const std::vector<std::string> booleans{Settings::clickAwayKey,
+                                                            Settings::deepKey, Settings::drawerKey,
+                                                            Settings::autoPackKey};
+             static const std::vector<int> delays{0, 5, 10, 30};
+             json write = w.chance(0.3) ? json{{Settings::delayKey, w.any(delays)}}
+                                        : json{{w.any(booleans), w.chance(0.6)}};
+             return json{{"do", "defaults"}, {"write", write}};
+         }},
+        {"menu", 6,
+         [](SoakWorld& w) -> std::optional<json> {
+             const Menu* open = w.desktop.menus().openMenu();
+             if (!open || w.chance(0.3))
+                 return open ? std::optional(json{{"do", "menu"}, {"dismiss", true}})
+                             : std::nullopt;
+             std::vector<std::string> titles;
+             for (const MenuEntry& entry : open->items) {
+                 // Quitting ends the program, and with it the run.
+                 if (!entry.title.empty() && entry.keyEquivalent != "q")
+                     titles.push_back(entry.title);
+             }
+             if (titles.empty())
+                 return json{{"do", "menu"}, {"dismiss", true}};
+             return json{{"do", "menu"}, {"choose", w.any(titles)}};
+         }},
+        {"settings window", 1,
+         [](SoakWorld& w) -> std::optional<json> {
+             return json{{"do", "settings"}, {"action", w.chance(0.5) ? "close" : "done"}};
+         }},
+        {"reopen", 1,
+         [](SoakWorld&) -> std::optional<json> {
+             return json{{"do", "reopen"}};
+         }},
+        {"item changes", 2,
+         [](SoakWorld& w) -> std::optional<json> {
+             if (w.bundles.empty())
+                 return std::nullopt;
+             json set = json::object();
+             if (w.chance(0.5))
+                 set["width"] = w.chance(0.1) ? 0 : double(10 + w.below(40));
+             if (w.chance(0.5))
+                 set["title"] = "T" + std::to_string(w.below(100));
+             if (w.chance(0.3))
+                 set["colored"] = w.chance(0.5);
+             return json{{"do", "item"},
+                         {"id", w.any(w.bundles) + "#" + std::to_string(w.below(3))},
+                         {"set", set}};
+         }},
+        {"capture", 1,
+         [](SoakWorld& w) -> std::optional<json> {
+             // Late (a slow capture), failing, or back to normal.
+             if (w.chance(0.5))
+                 return json{{"do", "capture"}, {"fail", w.chance(0.4)}};
+             return json{{"do", "capture"}, {"cost", std::round(w.uniform(0, 2) * 100) / 100}};
+         }},
+        {"fault", 2,
+         [](SoakWorld& w) -> std::optional<json> {
+             static const std::vector<std::string> kinds{"events", "vanish", "quitDuringDiscovery"};
+             return json{{"do", "fault"}, {w.any(kinds), w.chance(0.5)}};
+         }},
+    };
+    return actions;
+}
+
+// The faults the script interface has no command for.
+struct SoakFaults {
+    bool vanish = false;
+    bool quitDuringDiscovery = false;
+
+    void install(sim::Desktop& desktop) {
+        // A window the program has just listed is gone before it is used.
+        desktop.windowList().tamper = [this, &desktop](Array&) {
+            if (!vanish)
+                return;
+            for (const sim::WindowEntry& e : desktop.windowList().onScreen()) {
+                if (e.kind == sim::WindowEntry::Kind::application ||
+                    e.kind == sim::WindowEntry::Kind::menu) {
+                    desktop.windowList().closeApplicationWindow(e.id);
+                    return;
+                }
+            }
+        };
+        // An application quits while its items are being read.
+        desktop.simAccessibility().tamper = [this, &desktop](const std::string& attribute, AXError&,
+                                                             Value&) {
+            if (!quitDuringDiscovery || attribute != "AXChildren")
+                return;
+            quitDuringDiscovery = false;
+            for (const auto& app : desktop.simWorkspace().apps()) {
+                if (app->running && app->pid != sim::controlCenterPid) {
+                    desktop.simWorkspace().quit(*app);
+                    return;
+                }
+            }
+        };
+    }
+    void apply(sim::Desktop& desktop, const json& c) {
+        if (c.contains("events"))
+            desktop.simWindowServer().failEventCreation = c["events"].get<bool>();
+        if (c.contains("vanish"))
+            vanish = c["vanish"].get<bool>();
+        if (c.contains("quitDuringDiscovery"))
+            quitDuringDiscovery = c["quitDuringDiscovery"].get<bool>();
+    }
+};
+
+// What the invariants see after a step.
+struct SoakCheck {
+    sim::Desktop& desktop;
+    const json& command;
+    std::shared_ptr<AppDelegate> delegate;
+    std::set<std::string>& known;  // the largest `sipo.known` seen
+    bool personHoldsCommand;       // by the last "keys" command
+};
+
+struct SoakInvariant {
+    const char* name;
+    std::function<std::optional<std::string>(SoakCheck&)> check;
+};
+
+const char* chevronSymbolOf(State state) {
+    switch (state) {
+        case State::collapsed:
+            return "chevron.left";
+        case State::expanded:
+            return "chevron.right";
+        case State::all:
+            return "chevron.right.2";
+    }
+    return "";
+}
+
+const std::vector<SoakInvariant>& soakInvariants() {
+    static const std::vector<SoakInvariant> invariants{
+        {"the program runs",
+         [](SoakCheck& c) -> std::optional<std::string> {
+             if (!c.delegate || !c.delegate->bar)
+                 return "the program has lost its bar";
+             return std::nullopt;
+         }},
+        {"the line is 14 or 10000 long, as the state says outside a peek",
+         [](SoakCheck& c) -> std::optional<std::string> {
+             Bar& bar = *c.delegate->bar;
+             double length = bar.line->length();
+             if (length != 14 && length != 10000)
+                 return "the line is " + std::to_string(length) + " long";
+             if (!bar.peek && length != (bar.state == State::collapsed ? 10000 : 14))
+                 return "the line is " + std::to_string(length) + " long in its state";
+             return std::nullopt;
+         }},
+        {"the chevron shows the state's symbol",
+         [](SoakCheck& c) -> std::optional<std::string> {
+             Bar& bar = *c.delegate->bar;
+             auto image = bar.chevron->image();
+             std::string shown = image ? image->symbol().name : "none";
+             if (shown != chevronSymbolOf(bar.state))
+                 return "the chevron shows " + shown;
+             return std::nullopt;
+         }},
+        {"Command is not left held by synthetic events",
+         // A drag holds it for a moment; two seconds are far beyond one.
+         [](SoakCheck& c) -> std::optional<std::string> {
+             if (c.command["do"] != "wait" || c.command["s"].get<double>() < 2)
+                 return std::nullopt;
+             bool held = c.desktop.simEvents().modifierFlags() & NSEventModifierFlagCommand;
+             if (held && !c.personHoldsCommand)
+                 return "Command is still held";
+             return std::nullopt;
+         }},
+        {"sipo.known only grows",
+         [](SoakCheck& c) -> std::optional<std::string> {
+             auto now = Settings::known().value_or(std::set<std::string>{});
+             for (const std::string& id : c.known) {
+                 if (!now.contains(id))
+                     return "\"" + id + "\" was forgotten";
+             }
+             c.known = std::move(now);
+             return std::nullopt;
+         }},
+    };
+    return invariants;
+}
+
+long residentKb() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The program's input for the run: each turn of its loop takes one step.
+class SoakDriver : public InputSource {
+  public:
+    using Next = std::function<std::optional<json>(SoakWorld&, std::size_t step)>;
+
+    SoakDriver(SoakWorld& world, SoakFaults& faults, SoakResult& result, Next next,
+               std::size_t memoryStep, double memoryGrowth)
+        : world_(world),
+          faults_(faults),
+          result_(result),
+          next_(std::move(next)),
+          memoryStep_(memoryStep),
+          memoryGrowth_(memoryGrowth) {}
+
+    // Runs the commands before "start" and answers whether it came.
+    bool setUp() {
+        while (auto c = next_(world_, result_.commands.size())) {
+            result_.commands.push_back(*c);
+            if ((*c)["do"] == "start")
+                return true;
+            execute(*c);
+        }
+        return false;
+    }
+
+    bool pump(TimePoint) override {
+        if (result_.failure)
+            return false;
+        std::size_t step = result_.commands.size();
+        auto c = next_(world_, step);
+        if (!c)
+            return false;
+        result_.commands.push_back(*c);
+        execute(*c);
+        // The person quit Sipo (the menu's last entry, or its key
+        // equivalent while the menu is open): this run is over.
+        if (world_.desktop.simApplication().isTerminated()) {
+            result_.quit = true;
+            return false;
+        }
+        check(*c, step);
+        if (step == memoryStep_)
+            result_.residentStartKb = residentKb();
+        return !result_.failure;
+    }
+
+    void finish() {
+        result_.residentEndKb = residentKb();
+        result_.simulatedSeconds = toSeconds(world_.desktop.loop().now());
+        if (!result_.failure && memoryGrowth_ > 0 && result_.residentStartKb > 0 &&
+            result_.residentEndKb > result_.residentStartKb * (1 + memoryGrowth_)) {
+            result_.failure =
+                SoakFailure{result_.commands.size() - 1, "resident memory is flat after warm-up",
+                            std::to_string(result_.residentStartKb) + " KB grew to " +
+                                std::to_string(result_.residentEndKb) + " KB"};
+        }
+    }
+
+  private:
+    // A command that does not fit the moment (a menu that closed, a window
+    // already gone) fails as it would in a script; that is no finding.
+    void execute(const json& c) {
+        std::string name = c["do"];
+        if (name == "fault") {
+            faults_.apply(world_.desktop, c);
+            return;
+        }
+        const sim::ScriptCommandEntry* entry = sim::findScriptCommand(name);
+        if (entry && entry->run)
+            (void)entry->run(world_.runner, c);
+    }
+
+    void check(const json& c, std::size_t step) {
+        auto delegate =
+            std::dynamic_pointer_cast<AppDelegate>(world_.desktop.application().delegate());
+        if (c["do"] == "keys") {
+            const json& held = c["held"];
+            personHoldsCommand_ = std::find(held.begin(), held.end(), "command") != held.end();
+        }
+        SoakCheck context{world_.desktop, c, delegate, known_, personHoldsCommand_};
+        for (const SoakInvariant& invariant : soakInvariants()) {
+            ++result_.invariantsChecked;
+            if (auto problem = invariant.check(context)) {
+                result_.failure = SoakFailure{step, invariant.name, *problem};
+                return;
+            }
+            if (!delegate || !delegate->bar)
+                return;  // the first invariant has said all there is
+        }
+    }
+
+    SoakWorld& world_;
+    SoakFaults& faults_;
+    SoakResult& result_;
+    Next next_;
+    std::set<std::string> known_;
+    bool personHoldsCommand_ = false;
+    std::size_t memoryStep_;
+    double memoryGrowth_;
+};
+
+SoakResult runWith(const std::string& preset, std::uint64_t seed, SoakDriver::Next next,
+                   std::size_t memoryStep, double memoryGrowth) {
+    sim::DesktopOptions options;
+    options.preset = preset;
+    sim::Desktop desktop(options);
+    PlatformInstallation installed(desktop);
+    std::ostringstream out, err;
+    sim::ScriptRunner runner(desktop, sim::ScriptProgram{}, {}, out, err);
+    SoakWorld world(desktop, runner, seed);
+    SoakFaults faults;
+    faults.install(desktop);
+    SoakResult result;
+    SoakDriver driver(world, faults, result, std::move(next), memoryStep, memoryGrowth);
+    desktop.setInputSource(&driver);
+    if (driver.setUp())
+        desktop.startProgram(runApplication);
+    driver.finish();
+    desktop.setInputSource(nullptr);
+    desktop.shutdownProgram();
+    return result;
+}
+
+std::optional<json> drawAction(SoakWorld& w) {
+    // The settings window's demonstration plays while it is open and costs a
+    // run most of its time: a person reads it for a few steps, then closes it.
+    auto delegate = std::dynamic_pointer_cast<AppDelegate>(w.desktop.application().delegate());
+    if (delegate && delegate->window && w.chance(0.3))
+        return json{{"do", "settings"}, {"action", w.chance(0.5) ? "close" : "done"}};
+    const auto& actions = soakActions();
+    int total = 0;
+    for (const SoakAction& a : actions)
+        total += a.weight;
+    for (;;) {
+        int roll = int(w.below(std::size_t(total)));
+        for (const SoakAction& a : actions) {
+            if ((roll -= a.weight) >= 0)
+                continue;
+            if (auto c = a.make(w))
+                return c;
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+SoakResult runSoak(const SoakOptions& options) {
+    auto next = [&options](SoakWorld& w, std::size_t step) -> std::optional<json> {
+        // A later start on odd seeds, the first one (welcome window) on even.
+        if (step == 0)
+            return json{{"do", "defaults"},
+                        {"write", {{Settings::welcomedKey, options.seed % 2 == 1}}}};
+        if (step < 3)
+            return appCommand(w);
+        if (step == 3)
+            return json{{"do", "start"}};
+        if (step == 4 && !options.faults.is_null())
+            return options.faults;
+        if (step >= options.actions + 4)
+            return std::nullopt;
+        return drawAction(w);
+    };
+    return runWith(options.preset, options.seed, next, options.actions / 5 + 4,
+                   options.memoryGrowth);
+}
+
+SoakResult replaySoak(const std::vector<json>& commands, const std::string& preset) {
+    auto next = [&commands](SoakWorld&, std::size_t step) -> std::optional<json> {
+        if (step >= commands.size())
+            return std::nullopt;
+        return commands[step];
+    };
+    return runWith(preset, 0, next, 0, 0);
+}
+
+std::vector<json> shrinkSoak(const SoakResult& failed, const std::string& preset) {
+    if (!failed.failure)
+        return failed.commands;
+    const std::string invariant = failed.failure->invariant;
+    std::vector<json> commands(failed.commands.begin(),
+                               failed.commands.begin() + std::ptrdiff_t(failed.failure->step) + 1);
+    auto stillFails = [&](const std::vector<json>& candidate) {
+        SoakResult r = replaySoak(candidate, preset);
+        return r.failure && r.failure->invariant == invariant;
+    };
+    // Most faults need only what came just before them: first the setup and
+    // the shortest tail that still fails.
+    auto start = std::find_if(commands.begin(), commands.end(),
+                              [](const json& c) { return c["do"] == "start"; });
+    std::vector<json> setup(commands.begin(), std::min(start + 1, commands.end()));
+    for (std::size_t tail = 4; tail < commands.size() - setup.size(); tail *= 2) {
+        std::vector<json> candidate = setup;
+        candidate.insert(candidate.end(), commands.end() - std::ptrdiff_t(tail), commands.end());
+        if (stillFails(candidate)) {
+            commands = std::move(candidate);
+            break;
+        }
+    }
+    // Long prefixes replay slowly: the shrinking stops after a few minutes
+    // with what it has, which is short already.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    int budget = 400;
+    for (std::size_t chunk = commands.size() / 2; chunk >= 1 && budget > 0; chunk /= 2) {
+        for (std::size_t at = 0; at < commands.size() && budget > 0;) {
+            std::vector<json> candidate;
+            for (std::size_t i = 0; i < commands.size(); ++i) {
+                bool removed = i >= at && i < at + chunk && commands[i]["do"] != "start";
+                if (!removed)
+                    candidate.push_back(commands[i]);
+            }
+            if (std::chrono::steady_clock::now() > deadline)
+                budget = 0;
+            --budget;
+            if (candidate.size() < commands.size() && stillFails(candidate))
+                commands = std::move(candidate);
+            else
+                at += chunk;
+        }
+    }
+    return commands;
+}
+
+}  // namespace sipo::testing
