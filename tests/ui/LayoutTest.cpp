@@ -188,5 +188,30 @@ TEST_F(Layout, IdentityIsStableAcrossConditionalSiblings) {
     EXPECT_EQ(with.findText("last")->id, without.findText("last")->id);
 }
 
+// A button style makes its views afresh at every measuring, and each
+// button's are freed before the next button is measured: one button must
+// not be given the size measured for another's.
+TEST_F(Layout, ButtonsInOneStyleTakeTheirOwnLabelsSizes) {
+    ButtonStyle padded = [](View label, bool) {
+        return label.padding(4)
+            .background(Rectangle().fill(Color(0, 0, 1)).opacity(0.5))
+            .scaleEffect(1)
+            .opacity(1);
+    };
+    View row = HStack({.spacing = 0},
+                      {
+                          Button([] {}, box("a", 10, 10)).id("first"),
+                          Button([] {}, box("b", 30, 20)).id("second"),
+                          Button([] {}, box("c", 50, 6)).id("third"),
+                      })
+                   .buttonStyle(padded);
+    Scene scene = layout(row, idealSize(row), {});
+    EXPECT_EQ(idealSize(row), Size(114, 28));
+    EXPECT_DOUBLE_EQ(frameOf(scene, "a").minX(), 4);
+    EXPECT_DOUBLE_EQ(frameOf(scene, "b").minX(), 22);
+    EXPECT_DOUBLE_EQ(frameOf(scene, "c").minX(), 60);
+    EXPECT_DOUBLE_EQ(frameOf(scene, "c").width(), 50);
+}
+
 }  // namespace
 }  // namespace sipo::ui

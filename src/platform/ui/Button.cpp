@@ -18,13 +18,11 @@ class ButtonNode : public Node {
         return (*env.buttonStyle)(label, pressed);
     }
     Size size(const Proposal& p, const Environment& env, LayoutContext& ctx) const override {
-        View v = styled(env, false);
-        return v.node()->size(p, env, ctx);
+        return ctx.keep(styled(env, false)).size(p, env, ctx);
     }
     std::optional<double> guide(VerticalAlignment which, const Proposal& p, Size size,
                                 const Environment& env, LayoutContext& ctx) const override {
-        View v = styled(env, false);
-        return v.node()->guide(which, p, size, env, ctx);
+        return ctx.keep(styled(env, false)).guide(which, p, size, env, ctx);
     }
     void build(Rect frame, const Environment& env, BuildContext& ctx, const std::string& path,
                int parent) const override {
@@ -40,8 +38,7 @@ class ButtonNode : public Node {
             interaction->onTap = action;
         n.interaction = std::move(interaction);
         int g = ctx.add(std::move(n), parent, env);
-        View v = styled(env, pressed);
-        v.node()->build(frame, env, ctx, id, g);
+        ctx.layout.keep(styled(env, pressed)).build(frame, env, ctx, id, g);
     }
 };
 

@@ -92,6 +92,11 @@ Size LayoutContext::measure(const Node& node, const Proposal& p, const Environme
     return s;
 }
 
+const Node& LayoutContext::keep(View view) {
+    kept_.push_back(std::move(view));
+    return *kept_.back().node();
+}
+
 int BuildContext::add(SceneNode node, int parent, const Environment& env) {
     node.parent = parent;
     node.isMask = buildingMask;

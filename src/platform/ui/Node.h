@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/ui/Layout.h"
 #include "platform/ui/Scene.h"
@@ -67,11 +68,16 @@ class LayoutContext {
   public:
     explicit LayoutContext(LayoutHooks* hooks) : hooks(hooks), metrics(textMetrics()) {}
     Size measure(const Node& node, const Proposal& p, const Environment& env);
+    // A view made during layout lives as long as the context: the cache
+    // knows nodes by address, and a freed node's address taken by another
+    // node would answer with the first one's size.
+    const Node& keep(View view);
 
     LayoutHooks* hooks;
     TextMetrics& metrics;
 
   private:
+    std::vector<View> kept_;
     struct Key {
         const Node* node;
         double width, height;
