@@ -291,5 +291,30 @@ TEST_F(DesktopPictureTest, ThePictureDrawnAwayFromTheTargetsOriginMovesWhole) {
     cairo_surface_destroy(target);
 }
 
+// A screenshot of the desktop shows the screen's own pixels where they
+// are, the menu bar's and the wallpaper's, at either scale.
+TEST_F(DesktopPictureTest, ACaptureOfTheDesktopIsTheScreensPixelsThere) {
+    startWelcomed();
+    struct Case {
+        double scale, x;
+    } cases[] = {{1, 12}, {2, 12}, {2, 12.5}};
+    for (auto [scale, x] : cases) {
+        SCOPED_TRACE(::testing::Message() << "scale " << scale << ", x " << x);
+        Bitmap screen = compositor.render(scale);
+        render::CaptureOptions o;
+        o.source = Rect(x, 0, 420, 90);
+        o.width = int(o.source.width() * scale);
+        o.height = int(o.source.height() * scale);
+        Bitmap shot = compositor.capture(o);
+        int x0 = int(o.source.minX() * scale), y0 = int(o.source.minY() * scale);
+        int differing = 0;
+        for (int y = 0; y < shot.height; ++y) {
+            for (int x = 0; x < shot.width; ++x)
+                differing += std::memcmp(shot.at(x, y), screen.at(x0 + x, y0 + y), 4) != 0;
+        }
+        EXPECT_EQ(differing, 0) << "pixels unlike the screen's";
+    }
+}
+
 }  // namespace
 }  // namespace sipo::testing

@@ -111,6 +111,27 @@ struct Compositor::Impl {
         cairo_restore(cr);
     }
 
+    // A capture whose pixels lie on the kept wallpaper's (the same scale,
+    // offset by whole pixels) copies it: drawing the screen's gradients
+    // afresh made every snapshot of the menu bar cost milliseconds.
+    void paintCaptureBackground(cairo_t* cr, double scale) {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+        bool onGrid = m.xy == 0 && m.yx == 0 && std::abs(m.xx - scale) < 1e-9 &&
+                      std::abs(m.yy - scale) < 1e-9 && whole(m.x0) && whole(m.y0);
+        if (!onGrid) {
+            drawWallpaper(cr, screen.size, barHeight);
+            return;
+        }
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, wallpaper(screen.size, barHeight, scale, CAIRO_FORMAT_ARGB32),
+                                 std::round(m.x0), std::round(m.y0));
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+
     // The rounded highlight behind a pressed item or one whose menu is open.
     void itemHighlight(cairo_t* cr, Rect r) const {
         double h = std::min(r.height() - 4, 24.0);
@@ -464,7 +485,7 @@ struct Compositor::Impl {
         barHeight = desktop.menuBar().height();
         RenderOptions options{scale, desktop.appearance};
         if (!o.windows)
-            drawWallpaper(cr, screen.size, barHeight);
+            paintCaptureBackground(cr, scale);
         auto windows = desktop.windowList().onScreen();
         for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
             if (o.shows(*it))
