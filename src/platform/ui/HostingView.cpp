@@ -146,13 +146,14 @@ struct HostingView::Core : ObservationSubscriber,
             view = body();
         }
         LayoutOptions options{appearance, this};
+        Measuring measuring(view, options);
         Size oldIdeal = ideal;
-        ideal = idealSize(view, options);
+        ideal = measuring.idealSize();
         // The window takes its new size first, so that the content is laid
         // out, and animates, in the size it is going to have.
         if (oldIdeal != ideal && owner->onFittingSizeChange)
             owner->onFittingSizeChange(ideal);
-        Scene next = layout(view, layoutSize(), options);
+        Scene next = measuring.layout(layoutSize());
         animationValues = std::move(nextAnimationValues);
         rendering = false;
         ++renders;

@@ -12,11 +12,9 @@ Environment rootEnvironment(const LayoutOptions& options) {
     env.appearance = options.appearance;
     return env;
 }
-}  // namespace
 
-Scene layout(const View& view, Size size, const LayoutOptions& options) {
+Scene layoutIn(LayoutContext& lctx, const View& view, Size size, const LayoutOptions& options) {
     Scene scene;
-    LayoutContext lctx(options.hooks);
     BuildContext bctx(scene, lctx);
     Environment env = rootEnvironment(options);
     SceneNode root;
@@ -30,6 +28,13 @@ Scene layout(const View& view, Size size, const LayoutOptions& options) {
     return scene;
 }
 
+}  // namespace
+
+Scene layout(const View& view, Size size, const LayoutOptions& options) {
+    LayoutContext lctx(options.hooks);
+    return layoutIn(lctx, view, size, options);
+}
+
 Size idealSize(const View& view, const LayoutOptions& options) {
     return sizeThatFits(view, std::nullopt, std::nullopt, options);
 }
@@ -38,6 +43,19 @@ Size sizeThatFits(const View& view, std::optional<double> width, std::optional<d
                   const LayoutOptions& options) {
     LayoutContext ctx(options.hooks);
     return ctx.measure(*view.node(), Proposal{width, height}, rootEnvironment(options));
+}
+
+Measuring::Measuring(const View& view, const LayoutOptions& options)
+    : view_(view), options_(options), context_(std::make_unique<LayoutContext>(options.hooks)) {}
+
+Measuring::~Measuring() = default;
+
+Size Measuring::idealSize() {
+    return context_->measure(*view_.node(), Proposal{}, rootEnvironment(options_));
+}
+
+Scene Measuring::layout(Size size) {
+    return layoutIn(*context_, view_, size, options_);
 }
 
 }  // namespace sipo::ui

@@ -54,4 +54,26 @@ Size idealSize(const View& view, const LayoutOptions& options = {});
 Size sizeThatFits(const View& view, std::optional<double> width, std::optional<double> height,
                   const LayoutOptions& options = {});
 
+class LayoutContext;
+
+// A view's ideal size and then its layout with one measuring, for a caller
+// that lays out right after asking (the hosting view): what the ideal size
+// measured is not measured again. Lives for that one layout; the view must
+// outlive it.
+class Measuring {
+  public:
+    Measuring(const View& view, const LayoutOptions& options);
+    ~Measuring();
+    Measuring(const Measuring&) = delete;
+    Measuring& operator=(const Measuring&) = delete;
+
+    Size idealSize();
+    Scene layout(Size size);
+
+  private:
+    const View& view_;
+    LayoutOptions options_;
+    std::unique_ptr<LayoutContext> context_;
+};
+
 }  // namespace sipo::ui
