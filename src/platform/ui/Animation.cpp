@@ -1,5 +1,7 @@
 #include "platform/ui/Animation.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -138,27 +140,58 @@ double Animation::progress(double t) const {
     return bezierY(t / duration_, x1_, y1_, x2_, y2_);
 }
 
-double Animation::settlingTime() const {
-    if (curve_ == Curve::bezier)
-        return std::max(duration_, 0.0);
-    if (response_ <= 0)
-        return 0;
+namespace {
+
+double springSettlingTime(double response, double damping) {
     // The envelope of the oscillation bounds the displacement from above and
     // falls monotonically; step until it is under the threshold.
-    double w0 = 2 * std::numbers::pi / response_;
-    double z = std::max(damping_, 1e-3);
-    double dt = response_ / 200;
+    double w0 = 2 * std::numbers::pi / response;
+    double z = std::max(damping, 1e-3);
+    double dt = response / 200;
     for (double t = 0; t < 60; t += dt) {
         double envelope;
         if (z < 1) {
             envelope = std::exp(-z * w0 * t) / std::sqrt(1 - z * z);
         } else {
-            envelope = std::abs(springDisplacement(response_, z, t));
+            envelope = std::abs(springDisplacement(response, z, t));
         }
         if (envelope < settleThreshold)
             return t;
     }
     return 60;
+}
+
+// A program uses a handful of springs, and every animated property of a
+// rendering asks again; stepping the envelope each time was a good part of
+// a rendering that starts many animations.
+struct SettlingTimes {
+    struct Entry {
+        double response = -1, damping = -1, time = 0;
+    };
+    std::array<Entry, 8> entries;
+    std::size_t next = 0;
+
+    double of(double response, double damping) {
+        for (const Entry& e : entries) {
+            if (e.response == response && e.damping == damping)
+                return e.time;
+        }
+        Entry& e = entries[next];
+        next = (next + 1) % entries.size();
+        e = Entry{response, damping, springSettlingTime(response, damping)};
+        return e.time;
+    }
+};
+
+}  // namespace
+
+double Animation::settlingTime() const {
+    if (curve_ == Curve::bezier)
+        return std::max(duration_, 0.0);
+    if (response_ <= 0)
+        return 0;
+    thread_local SettlingTimes known;
+    return known.of(response_, damping_);
 }
 
 Transaction currentTransaction() {
