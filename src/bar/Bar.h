@@ -95,6 +95,7 @@ class Bar : public ActionTarget, public std::enable_shared_from_this<Bar> {
     // The peek behind the cover
     static Task startPeek(std::weak_ptr<Bar> bar, State target, Screen screen);
     void endPeek();
+    void endPeekForRearranging(const Event& mouseDown);
 
     // Auto-pack
     void watchForNewItems();
