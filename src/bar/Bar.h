@@ -62,6 +62,9 @@ class Bar : public ActionTarget, public std::enable_shared_from_this<Bar> {
     std::function<bool()> holdOpen = [] { return false; };
     TimerRef packTimer;
     bool packing = false;
+    // A deferred check is waiting; further deferrals join it rather than
+    // start a retry chain of their own.
+    bool packRetryPending = false;
 
     // States
     void set(State state);
@@ -112,6 +115,7 @@ class Bar : public ActionTarget, public std::enable_shared_from_this<Bar> {
     static Array onScreenWindows();
     void packNewItems();
     void checkLater(Duration delay);
+    void retryLater();
     // No mouse movement for a while, no button held, and nothing of the bar
     // in use: a move may start.
     bool userIsAway() const;
