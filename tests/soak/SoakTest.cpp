@@ -88,6 +88,23 @@ TEST(Soak, PromisesHoldUnderFaults) {
     ASSERT_FALSE(result.failure) << describeFailure(result, options);
 }
 
+// Scripts that once broke a promise, shrunk from the runs that found them.
+TEST(Soak, FoundScriptsKeepEveryPromise) {
+    const std::vector<std::vector<std::string>> scripts{
+        // A key pressed with Command left Command held.
+        {R"({"do":"start"})", R"({"do":"key","mods":["command"],"press":"return"})",
+         R"({"do":"wait","s":2.49})"},
+    };
+    for (const auto& script : scripts) {
+        std::vector<nlohmann::json> commands;
+        for (const std::string& line : script)
+            commands.push_back(nlohmann::json::parse(line));
+        SoakResult result = replaySoak(commands, "plain");
+        EXPECT_FALSE(result.failure)
+            << script[1] << ": " << result.failure->invariant << ": " << result.failure->reason;
+    }
+}
+
 TEST(Soak, ASeedReproducesItsRun) {
     SoakOptions options;
     options.seed = 11;
