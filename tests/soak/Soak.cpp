@@ -570,8 +570,15 @@ class SoakDriver : public InputSource {
             return;
         }
         const sim::ScriptCommandEntry* entry = sim::findScriptCommand(name);
-        if (entry && entry->run)
-            (void)entry->run(world_.runner, c);
+        if (!entry || !entry->run)
+            return;
+        // A click that opens a menu is still held down while the menu's
+        // loop takes the next commands: its keys are the person's then.
+        const json& mods = c.value("mods", json::array());
+        bool pressesCommand = std::find(mods.begin(), mods.end(), "command") != mods.end();
+        pressingCommand_ += pressesCommand;
+        (void)entry->run(world_.runner, c);
+        pressingCommand_ -= pressesCommand;
     }
 
     void check(const json& c, std::size_t step) {
@@ -581,7 +588,9 @@ class SoakDriver : public InputSource {
             const json& held = c["held"];
             personHoldsCommand_ = std::find(held.begin(), held.end(), "command") != held.end();
         }
-        SoakCheck context{world_.desktop, c, delegate, known_, personHoldsCommand_, drags_};
+        SoakCheck context{
+            world_.desktop, c, delegate, known_, personHoldsCommand_ || pressingCommand_ > 0,
+            drags_};
         for (const SoakInvariant& invariant : soakInvariants()) {
             ++result_.invariantsChecked;
             if (auto problem = invariant.check(context)) {
@@ -603,6 +612,7 @@ class SoakDriver : public InputSource {
     Next next_;
     std::set<std::string> known_;
     bool personHoldsCommand_ = false;
+    int pressingCommand_ = 0;  // commands under way whose keys hold Command
     SyntheticDrags drags_;
     std::size_t memoryStep_;
     double memoryGrowth_;
