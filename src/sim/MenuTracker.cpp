@@ -6,6 +6,7 @@
 #include "platform/KeyCodes.h"
 #include "sim/Desktop.h"
 #include "sim/SimApplication.h"
+#include "sim/SimEvents.h"
 
 namespace sipo::sim {
 
@@ -150,6 +151,12 @@ bool MenuTracker::keyPressed(const std::string& characters, std::uint16_t keyCod
         return false;
     if (keyCode == kVK_Escape) {
         dismiss();
+        return true;
+    }
+    // Return, Enter and Space choose the highlighted entry, the one under
+    // the pointer, as a click there would.
+    if (keyCode == kVK_Return || keyCode == kVK_ANSI_KeypadEnter || keyCode == kVK_Space) {
+        chooseAt(desktop_.simEvents().mouseLocation());
         return true;
     }
     constexpr NSEventModifierFlags relevant = NSEventModifierFlagCommand |

@@ -44,8 +44,9 @@ class MenuTracker {
     // The user releases the mouse over the menu: chooses the enabled entry
     // there; false when there is none.
     bool chooseAt(Point global);
-    // A key pressed while the menu is open: Escape closes it, a key
-    // equivalent with its modifiers chooses its entry.
+    // A key pressed while the menu is open: Escape closes it, Return, Enter
+    // or Space choose the entry under the pointer, a key equivalent with its
+    // modifiers chooses its entry.
     bool keyPressed(const std::string& characters, std::uint16_t keyCode,
                     NSEventModifierFlags flags);
 

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "sim/PropertyListCheck.h"
+#include "sim/Utf8.h"
 
 namespace sipo::sim {
 
@@ -200,20 +201,10 @@ std::string keepingWideIntegers(const std::string& xml) {
 }
 
 bool validUtf8(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto c = std::uint8_t(text[i]);
-        std::size_t length = c < 0x80           ? 1
-                             : (c >> 5) == 0x6  ? 2
-                             : (c >> 4) == 0xE  ? 3
-                             : (c >> 3) == 0x1E ? 4
-                                                : 0;
-        if (length == 0 || i + length > text.size())
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = utf8SequenceAt(text, i);
+        if (length == 0)
             return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((std::uint8_t(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        }
         i += length;
     }
     return true;

@@ -136,6 +136,7 @@ void SimEvents::mouseDown(Point global, Button button, NSEventModifierFlags flag
     dragging_.reset();
     dragAt_.reset();
     closing_ = 0;
+    moving_.reset();
     const WindowEntry* w = hit ? &*hit : nullptr;
 
     // While the program's menu is open, the menu takes the mouse: a press
@@ -172,6 +173,12 @@ void SimEvents::mouseDown(Point global, Button button, NSEventModifierFlags flag
                 closing_ = w->number;
                 return;
             }
+            // The title bar is the window server's too: a drag there moves
+            // the window, whatever the content shows under it.
+            if (button == Button::left && global.y > w->frame.maxY() - titleBarHeight) {
+                moving_ = Moving{w->number, global.x - w->frame.minX(), global.y - w->frame.minY()};
+                return;
+            }
         }
         window.sendEvent(makeEvent(type, global, flags, w));
         return;
@@ -200,6 +207,17 @@ void SimEvents::mouseDragged(Point global, NSEventModifierFlags flags) {
     pointer_ = global;
     flags_ = flags;
     lastMouseMove_ = desktop_.loop().now();
+    if (moving_) {
+        if (Window* window = desktop_.windowList().programWindow(moving_->number)) {
+            Rect f = window->frame();
+            // Its title bar stays below the menu bar, as on the platform.
+            double top = desktop_.primaryScreen().visibleFrame.maxY();
+            double y = std::min(global.y - moving_->dy, top - f.height());
+            window->setFrame(Rect(global.x - moving_->dx, y, f.width(), f.height()), true);
+        }
+        desktop_.changed();
+        return;
+    }
     if (pressed_ && pressed_->kind == WindowEntry::Kind::program && !dragging_ && !closing_) {
         if (Window* window = desktop_.windowList().programWindow(pressed_->number)) {
             window->sendEvent(makeEvent(NSEventType::leftMouseDragged, global, flags,
@@ -231,6 +249,8 @@ void SimEvents::mouseUp(Point global, Button button, NSEventModifierFlags flags)
         desktop_.changed();
         return;
     }
+    if (std::exchange(moving_, std::nullopt))
+        return;
     if (int closing = std::exchange(closing_, 0)) {
         Window* window = desktop_.windowList().programWindow(closing);
         if (window && isOnTitleBarButton(window->frame(), 0, global))

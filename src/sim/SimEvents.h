@@ -99,6 +99,13 @@ class SimEvents : public Events {
     std::optional<Point> dragAt_;
     // The program window whose close button took the last mouse-down.
     int closing_ = 0;
+    // The program window being moved by its title bar, and where the
+    // pointer took hold of it, from the window's origin.
+    struct Moving {
+        int number;
+        double dx, dy;
+    };
+    std::optional<Moving> moving_;
     // The number of the program window the pointer is over, 0 for none: it
     // is told when the pointer leaves it.
     int hovered_ = 0;

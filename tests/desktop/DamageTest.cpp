@@ -116,7 +116,18 @@ TEST_F(DamageTest, RepaintingTheDamageGivesTheWholePicture) {
                  {panel.minX() + n->visualFrame.midX(), panel.maxY() - n->visualFrame.midY()});
              runUntilIdle();
          }},
+        {"a frame of the hover", [&] { advance(60ms); }},
         {"the hover settles", [&] { advance(1s); }},
+        {"the pointer moves on to the next item",
+         [&] {
+             const auto& id = drawer->model->items.peek().at(1).id;
+             const ui::SceneNode* n = drawer->hostingView().scene().find(id);
+             Rect panel = drawer->panel()->frame();
+             desktop().simEvents().mouseMoved(
+                 {panel.minX() + n->visualFrame.midX(), panel.maxY() - n->visualFrame.midY()});
+             runUntilIdle();
+         }},
+        {"a frame of both buttons' hover changing", [&] { advance(60ms); }},
         {"a click elsewhere closes it",
          [&] {
              click({700, 400});
@@ -165,6 +176,25 @@ TEST_F(DamageTest, AHoverRepaintsTheDrawerNotTheScreen) {
     double damaged = repaint();
     EXPECT_GT(damaged, 0);
     EXPECT_LT(damaged, screen.width() * screen.height() / 10);
+}
+
+TEST_F(DamageTest, AHoverRepaintsTheButtonItChangesNotTheDrawer) {
+    click(toggle());
+    advance(3s);  // at rest, the items' springs too
+    repaint();
+    Drawer& drawer = *bar().drawer;
+    const ui::SceneNode* item =
+        drawer.hostingView().scene().find(drawer.model->items.peek().at(0).id);
+    Rect panel = drawer.panel()->frame();
+    desktop().simEvents().mouseMoved(
+        {panel.minX() + item->visualFrame.midX(), panel.maxY() - item->visualFrame.midY()});
+    runUntilIdle();
+    for (int frame = 0; frame < 3; ++frame) {
+        double damaged = repaint();
+        EXPECT_GT(damaged, 0) << "frame " << frame;
+        EXPECT_LT(damaged, panel.width() * panel.height() / 2) << "frame " << frame;
+        advance(16ms);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/View.h"
 #include "sim/Desktop.h"
+#include "sim/render/Chrome.h"
 #include "sim/render/Renderer.h"
 #include "sim/render/SymbolTable.h"
 
@@ -177,6 +178,28 @@ TEST_F(RenderTest, ShadowsFallBelowAndMasksCutAway) {
     Ink ink = inkOf(render(masked, {60, 10}), 128);
     EXPECT_EQ(ink.minX, 40);
     EXPECT_EQ(ink.maxX, 119);
+}
+
+// A window's rounded background is drawn in pieces; at a scale that puts
+// their joins between pixels (a window front fitted to its host screen),
+// the joins must not let what lies below show through.
+TEST_F(RenderTest, RoundedFillsHaveNoSeamsAtFractionalScales) {
+    for (double scale : {0.9735, 1.37, 2.0}) {
+        SCOPED_TRACE(scale);
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 300);
+        cairo_t* cr = cairo_create(s);
+        cairo_scale(cr, scale, scale);
+        Rect r(5.3, 7.7, 120, 100.4);
+        fillRounded(cr, r, 10, Rgba{0.93, 0.93, 0.93, 1});
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        const std::uint8_t* data = cairo_image_surface_get_data(s);
+        int stride = cairo_image_surface_get_stride(s);
+        int x = int(r.midX() * scale);
+        for (int y = int(std::ceil(r.minY() * scale)); y < int(r.maxY() * scale); ++y)
+            EXPECT_EQ(data[y * stride + 4 * x + 3], 255) << "row " << y;
+        cairo_surface_destroy(s);
+    }
 }
 
 TEST_F(RenderTest, SymbolTableHoldsTheSystemsSymbolsAndDrawsThem) {

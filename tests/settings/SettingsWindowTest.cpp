@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "drawer/Palette.h"
+#include "platform/KeyCodes.h"
 #include "platform/ui/Animation.h"
 #include "settings/SettingsFixture.h"
 #include "settings/SipoView.h"
@@ -156,6 +157,41 @@ TEST_F(SettingsWindowTest, TheDelayPopUpOpensAMenuWhoseChoiceIsStored) {
     };
     clickControl(delayRow);
     EXPECT_EQ(defaults().objectForKey(Settings::delayKey), Value(std::int64_t(30)));
+}
+
+TEST_F(SettingsWindowTest, ReturnInTheDelayMenuChoosesTheEntryUnderThePointer) {
+    start();
+    desktop().menus().onOpen = [this](sim::MenuTracker& menus) {
+        Rect row = menus.entryFrames()[2];
+        desktop().simEvents().mouseMoved(Point{row.midX(), row.midY()});
+        desktop().simEvents().keyDown(kVK_Return, "\r", 0);
+        EXPECT_FALSE(menus.openMenu());
+    };
+    clickControl(delayRow);
+    EXPECT_EQ(defaults().objectForKey(Settings::delayKey), Value(std::int64_t(30)));
+    // The key went to the menu, not to the window's default button.
+    EXPECT_TRUE(delegate().window);
+}
+
+TEST_F(SettingsWindowTest, TheWindowMovesByItsTitleBarAndStaysBelowTheMenuBar) {
+    start();
+    Rect before = delegate().window->frame();
+    sim::SimEvents& input = desktop().simEvents();
+    Point grip{before.midX(), before.maxY() - 10};
+    input.mouseDown(grip, sim::SimEvents::Button::left, 0);
+    input.mouseDragged(Point{grip.x - 120, grip.y - 80}, 0);
+    input.mouseUp(Point{grip.x - 120, grip.y - 80}, sim::SimEvents::Button::left, 0);
+    Rect after = delegate().window->frame();
+    EXPECT_EQ(after,
+              Rect(before.minX() - 120, before.minY() - 80, before.width(), before.height()));
+
+    grip = Point{after.midX(), after.maxY() - 10};
+    input.mouseDown(grip, sim::SimEvents::Button::left, 0);
+    input.mouseDragged(Point{grip.x, grip.y + 500}, 0);
+    input.mouseUp(Point{grip.x, grip.y + 500}, sim::SimEvents::Button::left, 0);
+    EXPECT_DOUBLE_EQ(delegate().window->frame().maxY(),
+                     desktop().primaryScreen().visibleFrame.maxY());
+    EXPECT_TRUE(delegate().window);
 }
 
 TEST_F(SettingsWindowTest, SettingsOfTheWrongKindShowTheirDefaultAndAreReplacedCleanly) {

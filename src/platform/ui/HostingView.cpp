@@ -4,6 +4,7 @@
 
 #include "platform/ui/HostingView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -136,10 +137,6 @@ struct HostingView::Core : ObservationSubscriber,
     // taking the new size), which replaces the pending transaction.
     void render(Transaction transaction) {
         double time = transaction.time;
-        Scene before;
-        if (hasTarget)
-            before = presentationAt(time);
-
         rendering = true;
         ++generation;
         nextAnimationValues.clear();
@@ -161,7 +158,7 @@ struct HostingView::Core : ObservationSubscriber,
         ++renders;
 
         if (hasTarget)
-            diff(before, next, transaction);
+            diff(next, transaction);
         target = std::move(next);
         hasTarget = true;
         ++revision;
@@ -182,14 +179,39 @@ struct HostingView::Core : ObservationSubscriber,
         return t.animation;
     }
 
-    // `before` is the scene presented just before the rendering, `target`
-    // still the last rendering's, `next` the new one.
-    void diff(const Scene& before, const Scene& next, const Transaction& transaction) {
+    // `target` is still the last rendering's scene, `next` the new one.
+    void diff(const Scene& next, const Transaction& transaction) {
         KeyIndex oldIndex = indexByKey(target);
         KeyIndex newIndex = indexByKey(next);
+        // A node leaving with its transition starts from what was presented
+        // just before the change; only then is that scene worth making, and
+        // it must be made before the changes touch the animations.
+        const Scene* before = nullptr;
+        if (anyLeavesAnimated(next, newIndex, transaction))
+            before = &presentationAt(transaction.time);
         animateChanges(next, oldIndex, transaction);
         animateRemovals(before, next, newIndex, transaction);
         animateInsertions(next, oldIndex, transaction);
+    }
+
+    // The topmost node of a removed subtree whose parent stays, when the
+    // change animates.
+    const SceneNode* leavingParent(const SceneNode& n, const Scene& next, const KeyIndex& newIndex,
+                                   const Transaction& transaction) const {
+        if (n.parent < 0 || n.isMask)
+            return nullptr;
+        auto parentIt = newIndex.find(keyOf(target.nodes[std::size_t(n.parent)]));
+        if (parentIt == newIndex.end())
+            return nullptr;
+        const SceneNode& parent = next.nodes[std::size_t(parentIt->second)];
+        return animationFor(parent, transaction) ? &parent : nullptr;
+    }
+
+    bool anyLeavesAnimated(const Scene& next, const KeyIndex& newIndex,
+                           const Transaction& transaction) const {
+        return std::any_of(target.nodes.begin(), target.nodes.end(), [&](const SceneNode& n) {
+            return !newIndex.count(keyOf(n)) && leavingParent(n, next, newIndex, transaction);
+        });
     }
 
     // Properties of nodes present in both.
@@ -204,10 +226,13 @@ struct HostingView::Core : ObservationSubscriber,
             SlotValues was = readSlots(target.nodes[std::size_t(it->second)]);
             SlotValues now = readSlots(n);
             auto animation = animationFor(n, transaction);
+            // Most nodes animate nothing: nothing of theirs to clear.
+            bool animated = animations.hasAny(key);
             for (std::size_t s = 0; s < slotCount; ++s) {
                 Slot slot = Slot(s);
                 if (!was.has(slot) || !now.has(slot)) {
-                    animations.clear(key, slot);
+                    if (animated)
+                        animations.clear(key, slot);
                     continue;
                 }
                 double from = was[slot];
@@ -215,9 +240,11 @@ struct HostingView::Core : ObservationSubscriber,
                 if (std::abs(from - to) < 1e-9)
                     continue;
                 if (!animation) {
-                    animations.clear(key, slot);
+                    if (animated)
+                        animations.clear(key, slot);
                     continue;
                 }
+                animated = true;
                 double present = animations.presentValue(key, slot, time, from);
                 animations.set(key, makeAnimation(slot, present, to, *animation, time));
             }
@@ -226,28 +253,23 @@ struct HostingView::Core : ObservationSubscriber,
 
     // Nodes that went away: the topmost of each removed subtree leaves with
     // its transition when its parent stays and the change animates.
-    void animateRemovals(const Scene& before, const Scene& next, const KeyIndex& newIndex,
+    void animateRemovals(const Scene* before, const Scene& next, const KeyIndex& newIndex,
                          const Transaction& transaction) {
-        KeyIndex beforeIndex = indexByKey(before, true);
+        KeyIndex beforeIndex = before ? indexByKey(*before, true) : KeyIndex();
         for (std::size_t i = 0; i < target.nodes.size(); ++i) {
             const SceneNode& n = target.nodes[i];
             std::string key = keyOf(n);
             if (newIndex.count(key))
                 continue;
             animations.clearAll(key);
-            if (n.parent < 0 || n.isMask)
-                continue;
-            std::string parentKey = keyOf(target.nodes[std::size_t(n.parent)]);
-            auto parentIt = newIndex.find(parentKey);
-            if (parentIt == newIndex.end())
-                continue;
-            auto animation = animationFor(next.nodes[std::size_t(parentIt->second)], transaction);
-            if (!animation)
+            const SceneNode* parent = leavingParent(n, next, newIndex, transaction);
+            if (!parent || !before)
                 continue;
             auto b = beforeIndex.find(key);
             if (b == beforeIndex.end())
                 continue;
-            ghosts.add(target, before, b->second, parentKey, i, *animation, transaction.time);
+            ghosts.add(target, *before, b->second, keyOf(*parent), i,
+                       *animationFor(*parent, transaction), transaction.time);
         }
         // Ghosts whose parent went away go with it.
         ghosts.keepWithParents(newIndex);
@@ -285,24 +307,21 @@ struct HostingView::Core : ObservationSubscriber,
 
     // --- Presentation -----------------------------------------------------
 
-    Scene presentationAt(double time) const {
-        Scene p = target;
-        animations.apply(p, time);
-        ghosts.insertInto(p, time);
-        p.resolveVisuals();
-        return p;
-    }
-
     // The presented scene, computed once per clock reading and rendering.
-    const Scene& presentationNow() const {
-        double now = loopNow();
-        if (presentationTime != now || presentationRevision != revision) {
-            presentation = presentationAt(now);
-            presentationTime = now;
+    const Scene& presentationAt(double time) const {
+        if (presentationTime != time || presentationRevision != revision) {
+            // Into the kept scene: its nodes' memory is reused.
+            presentation = target;
+            animations.apply(presentation, time);
+            ghosts.insertInto(presentation, time);
+            presentation.resolveVisuals();
+            presentationTime = time;
             presentationRevision = revision;
         }
         return presentation;
     }
+
+    const Scene& presentationNow() const { return presentationAt(loopNow()); }
 
     bool animating() const {
         double now = loopNow();

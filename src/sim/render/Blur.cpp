@@ -11,7 +11,7 @@ ShadowImage blurredShadow(cairo_surface_t* src, double sigma, Rgba color) {
     int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
     int stride = cairo_image_surface_get_stride(src);
     const unsigned char* data = cairo_image_surface_get_data(src);
-    int k = std::max(1, int(sigma / 2));
+    int k = blurCell(sigma);
     int sw = (w + k - 1) / k, sh = (h + k - 1) / k;
     std::vector<float> a(std::size_t(sw) * sh, 0.f), tmp(std::size_t(sw) * sh);
     float cell = 1.f / (255.f * float(k * k));

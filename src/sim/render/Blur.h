@@ -25,5 +25,9 @@ struct ShadowImage {
 };
 
 ShadowImage blurredShadow(cairo_surface_t* src, double sigma, Rgba color);
+// The side in pixels of the cells a blur of `sigma` is computed on.
+inline int blurCell(double sigma) {
+    return sigma / 2 >= 1 ? int(sigma / 2) : 1;
+}
 
 }  // namespace sipo::render

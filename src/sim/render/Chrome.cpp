@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace sipo::render {
 
@@ -75,11 +76,22 @@ void fillRounded(cairo_t* cr, Rect r, double radius, Rgba colour) {
         cairo_fill(cr);
         return;
     }
-    cairo_rectangle(cr, r.minX(), r.minY() + band, r.width(), r.height() - 2 * band);
+    // The pieces meet on whole device pixels: a join inside a pixel would be
+    // covered twice by partial coverage and let what lies below show through.
+    auto onPixel = [cr](double y, bool down) {
+        double x = 0;
+        cairo_user_to_device(cr, &x, &y);
+        y = down ? std::ceil(y) : std::floor(y);
+        cairo_device_to_user(cr, &x, &y);
+        return y;
+    };
+    double top = onPixel(r.minY() + band, true);
+    double bottom = onPixel(r.maxY() - band, false);
+    cairo_rectangle(cr, r.minX(), top, r.width(), bottom - top);
     cairo_fill(cr);
-    for (double y : {r.minY(), r.maxY() - band}) {
+    for (auto [y0, y1] : {std::pair(r.minY(), top), std::pair(bottom, r.maxY())}) {
         cairo_save(cr);
-        cairo_rectangle(cr, r.minX(), y, r.width(), band);
+        cairo_rectangle(cr, r.minX(), y0, r.width(), y1 - y0);
         cairo_clip(cr);
         roundedRect(cr, r, radius);
         cairo_fill(cr);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <set>
@@ -575,6 +576,13 @@ struct Compositor::Impl {
         auto content = w.contentView();
         if (!content)
             return;
+        // One hosting view is damaged by the nodes of its scene that
+        // change (`damage`), not as a whole.
+        if (auto* host = sceneContent(w)) {
+            d.add(static_cast<const void*>(host)).add(host->frame());
+            scenesNow.push_back({&w, host});
+            return;
+        }
         addViews(d, *content);
         // An animation changes the picture without telling: its window is
         // drawn afresh every frame, and once more when it has come to rest.
@@ -594,6 +602,15 @@ struct Compositor::Impl {
             addViews(d, *sub);
     }
 
+    // The hosting view that fills the window by itself, if one does.
+    static ui::HostingView* sceneContent(const Window& w) {
+        auto content = w.contentView();
+        if (!content || !content->subviews().empty() || content->frame().minX() != 0 ||
+            content->frame().minY() != 0)
+            return nullptr;
+        return dynamic_cast<ui::HostingView*>(content.get());
+    }
+
     static bool isAnimating(const PlatformView& v) {
         if (v.isAnimating())
             return true;
@@ -608,23 +625,62 @@ struct Compositor::Impl {
         Digest whole;
         whole.add(screen).add(barHeight).add(o.scale).add(int(desktop.appearance));
         animatedNow.clear();
+        scenesNow.clear();
         std::vector<Drawn> list = displayList(o.pointer);
         animatedLastTime = std::move(animatedNow);
         animatedNow.clear();
         std::vector<Rect> rects;
-        if (!lastDrawn || whole.value() != lastWhole)
+        bool all = !lastDrawn || whole.value() != lastWhole;
+        if (all)
             rects.push_back(Rect(0, 0, screen.width(), screen.height()));
         else
             rects = damageBetween(*lastDrawn, list);
         lastDrawn = std::move(list);
         lastWhole = whole.value();
+        addSceneDamage(rects, all);
         return rects;
+    }
+
+    // The scenes of the windows that show one: what changed in each since
+    // the last frame, where the window itself stayed as it was (else its
+    // whole place is damaged already). A change that has only begun to
+    // animate looks the same for now; it is damaged from its first frame on,
+    // as the platform redraws a view whose state changed.
+    void addSceneDamage(std::vector<Rect>& rects, bool all) {
+        std::map<const Window*, Presented> kept;
+        for (const auto& [window, host] : scenesNow) {
+            Presented now{toPicture(window->frame()), host->scene(), host->targetScene()};
+            auto was = lastScenes.find(window);
+            if (!all && was != lastScenes.end() && was->second.frame == now.frame) {
+                Point origin{now.frame.minX(), now.frame.minY()};
+                auto shown = sceneDamage(was->second.shown, now.shown, origin);
+                auto target = sceneDamage(was->second.target, now.target, origin);
+                std::vector<Rect> changed{now.frame};
+                if (shown && target) {
+                    changed = std::move(*shown);
+                    changed.insert(changed.end(), target->begin(), target->end());
+                }
+                for (const Rect& r : changed) {
+                    if (std::find(rects.begin(), rects.end(), r) == rects.end())
+                        rects.push_back(r);
+                }
+            }
+            kept.emplace(window, std::move(now));
+        }
+        lastScenes = std::move(kept);
     }
 
     std::optional<std::vector<Drawn>> lastDrawn;
     std::size_t lastWhole = 0;
     std::uint64_t freshness = 0;
     std::set<const Window*> animatedNow, animatedLastTime;
+    struct Presented {
+        Rect frame;
+        ui::Scene shown;
+        ui::Scene target;
+    };
+    std::vector<std::pair<const Window*, ui::HostingView*>> scenesNow;
+    std::map<const Window*, Presented> lastScenes;
 };
 
 Compositor::Compositor(sim::Desktop& desktop) : impl_(std::make_unique<Impl>(desktop)) {}

@@ -7,15 +7,19 @@
 //   std::vector<Rect> rects = damageBetween(previous, list);
 //
 // A thing that appeared, went or changed is damaged where it was and where
-// it is now. Values only.
+// it is now. A window that shows a scene is damaged node by node
+// (`sceneDamage`), so that a hover repaints the button it changes, not the
+// window. Values only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/Geometry.h"
+#include "platform/ui/Scene.h"
 
 namespace sipo::render {
 
@@ -45,5 +49,13 @@ class Digest {
 
 // The rectangles to draw again between two frames' things, each once.
 std::vector<Rect> damageBetween(const std::vector<Drawn>& before, const std::vector<Drawn>& now);
+
+// Where two presentations of one scene, drawn with its origin at `origin`,
+// differ: each node that looks different, where it reached in either, with
+// the shadows above and in it. Nothing when they look alike; none when the
+// difference cannot be placed (a node came or went, or sits in a 3-D
+// rotation), and then the whole of what the scene covers is to be drawn.
+std::optional<std::vector<Rect>> sceneDamage(const ui::Scene& before, const ui::Scene& now,
+                                             Point origin);
 
 }  // namespace sipo::render

@@ -95,9 +95,23 @@ void deviceBounds(cairo_t* cr, Rect r, int& x0, int& y0, int& x1, int& y1) {
 }
 
 Layer makeLayer(cairo_t* parent, Rect userBounds) {
+    return makeLayer(parent, userBounds, -1, 1);
+}
+
+Layer makeLayer(cairo_t* parent, Rect userBounds, int reach, int grid) {
     Layer l;
     int x0, y0, x1, y1;
     deviceBounds(parent, userBounds, x0, y0, x1, y1);
+    if (reach >= 0) {
+        double cx0, cy0, cx1, cy1;
+        cairo_clip_extents(parent, &cx0, &cy0, &cx1, &cy1);
+        int kx0, ky0, kx1, ky1;
+        deviceBounds(parent, Rect(cx0, cy0, cx1 - cx0, cy1 - cy0), kx0, ky0, kx1, ky1);
+        auto onGrid = [grid](int from, int v) { return from + (v - from) / grid * grid; };
+        int ox = x0, oy = y0;
+        x0 = std::max(x0, onGrid(ox, kx0 - reach)), y0 = std::max(y0, onGrid(oy, ky0 - reach));
+        x1 = std::min(x1, kx1 + reach), y1 = std::min(y1, ky1 + reach);
+    }
     // Clip to the parent's own surface extent where it has one.
     cairo_surface_t* target = cairo_get_target(parent);
     double pox = 0, poy = 0;

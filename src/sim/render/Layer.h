@@ -79,6 +79,11 @@ struct Layer {
 void deviceBounds(cairo_t* cr, Rect r, int& x0, int& y0, int& x1, int& y1);
 
 Layer makeLayer(cairo_t* parent, Rect userBounds);
+// Only as much of it as reaches `reach` pixels around the parent's clip,
+// its origin kept on the whole layer's grid of `grid` pixels: a layer under
+// a small clip costs that clip, and what is computed on cells of `grid`
+// pixels (a shadow's blur) falls on the same cells as without the clip.
+Layer makeLayer(cairo_t* parent, Rect userBounds, int reach, int grid);
 
 // Paints `layer` into `cr` at its place, with `alpha`.
 void compositeLayer(cairo_t* cr, const Layer& layer, double alpha, double dx = 0, double dy = 0);

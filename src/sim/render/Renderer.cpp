@@ -10,7 +10,7 @@
 #include "platform/ui/HostingView.h"
 #include "sim/render/Blur.h"
 #include "sim/render/Layer.h"
-#include "sim/render/Perspective.h"
+#include "sim/render/Rotation3D.h"
 #include "sim/render/Png.h"
 #include "sim/render/ScaledBitmaps.h"
 #include "sim/render/Text.h"
@@ -244,7 +244,7 @@ class SceneRenderer {
             cairo_restore(cr);
             return;
         }
-        Layer layer = makeLayer(cr, extent(i));
+        Layer layer = vertical ? makeLayer(cr, extent(i)) : clippedLayer(cr, i);
         if (!layer.valid()) {
             cairo_restore(cr);
             return;
@@ -283,6 +283,23 @@ class SceneRenderer {
         }
         compositeLayer(cr, layer, alpha);
         cairo_restore(cr);
+    }
+
+    // The node's layer as far as it shows under the clip: a shadow reaches
+    // in from its blur and offset beyond it. (Resampled for a perspective,
+    // a layer has no such bound.)
+    Layer clippedLayer(cairo_t* cr, int i) const {
+        const SceneNode& n = at(i);
+        double scale = 1, zero = 0;
+        cairo_user_to_device_distance(cr, &scale, &zero);
+        scale = std::abs(scale);
+        int reach = 2, grid = 1;
+        if (n.shadow && n.shadow->color.alpha > 0) {
+            grid = blurCell(n.shadow->radius / 2 * scale);
+            double r = 2 * n.shadow->radius + std::abs(n.shadow->x) + std::abs(n.shadow->y);
+            reach = int(std::ceil(r * scale)) + 2 * grid + 2;
+        }
+        return makeLayer(cr, extent(i), reach, grid);
     }
 
     void drawContent(cairo_t* cr, int i) {

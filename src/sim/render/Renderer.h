@@ -8,7 +8,7 @@
 //
 // Text and symbols are drawn as Text.h describes; the blur of shadows
 // (Blur.h), the offscreen layers (Layer.h) and the perspective of 3-D
-// rotations (Perspective.h) have their own files. Template images are drawn
+// rotations (Rotation3D.h) have their own files. Template images are drawn
 // as masks in their tint, other images in their own colours.
 //
 // `drawScene` expects the Cairo context's user space in points with the

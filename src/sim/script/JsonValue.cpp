@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "sim/Utf8.h"
+
 namespace sipo::sim {
 
 using nlohmann::json;
@@ -43,16 +45,9 @@ std::string printable(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        auto c = std::uint8_t(text[i]);
-        std::size_t length = c < 0x80           ? 1
-                             : (c >> 5) == 0x6  ? 2
-                             : (c >> 4) == 0xE  ? 3
-                             : (c >> 3) == 0x1E ? 4
-                                                : 0;
-        bool valid = length > 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k)
-            valid = (std::uint8_t(text[i + k]) & 0xC0) == 0x80;
-        if (!valid) {
+        std::size_t length = utf8SequenceAt(text, i);
+        if (length == 0) {
+            auto c = std::uint8_t(text[i]);
             static const char hex[] = "0123456789ABCDEF";
             out += "\\x";
             out += hex[c >> 4];

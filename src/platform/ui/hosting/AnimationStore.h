@@ -42,6 +42,8 @@ class AnimationStore {
     // Replaces the slot's animation, if any.
     void set(const std::string& key, SlotAnimation animation);
     void clear(const std::string& key, Slot slot);
+    // Whether the node has any animation, running or finished.
+    bool hasAny(const std::string& key) const { return animations_.count(key) != 0; }
     // Every animation of the node, which went away.
     void clearAll(const std::string& key);
     void setInsertionAnchor(const std::string& key, UnitPoint anchor);

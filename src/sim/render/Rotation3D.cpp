@@ -1,4 +1,4 @@
-#include "sim/render/Perspective.h"
+#include "sim/render/Rotation3D.h"
 
 #include <algorithm>
 #include <cmath>
