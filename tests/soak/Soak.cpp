@@ -406,6 +406,9 @@ struct SoakCheck {
     std::set<std::string>& known;  // the largest `sipo.known` seen
     bool personHoldsCommand;       // by the last "keys" command
     const SyntheticDrags& drags;
+    // Every timer the bar has held as its auto-collapse timer; only one of
+    // them may still be valid.
+    std::vector<std::weak_ptr<Timer>>& collapseTimers;
 };
 
 struct SoakInvariant {
@@ -477,6 +480,20 @@ const std::vector<SoakInvariant>& soakInvariants() {
                  return "the pointer is at (" + std::to_string(now.x) + ", " +
                         std::to_string(now.y) + "), not back at (" + std::to_string(before.x) +
                         ", " + std::to_string(before.y) + ")";
+             return std::nullopt;
+         }},
+        {"at most one auto-collapse timer is live",
+         [](SoakCheck& c) -> std::optional<std::string> {
+             const TimerRef& current = c.delegate->bar->timer;
+             auto seen = [&](const std::weak_ptr<Timer>& t) { return t.lock() == current; };
+             if (current && std::none_of(c.collapseTimers.begin(), c.collapseTimers.end(), seen))
+                 c.collapseTimers.push_back(current);
+             std::erase_if(c.collapseTimers, [](const std::weak_ptr<Timer>& t) {
+                 auto timer = t.lock();
+                 return !timer || !timer->isValid();
+             });
+             if (c.collapseTimers.size() > 1)
+                 return std::to_string(c.collapseTimers.size()) + " auto-collapse timers are live";
              return std::nullopt;
          }},
         {"sipo.known only grows",
@@ -588,9 +605,13 @@ class SoakDriver : public InputSource {
             const json& held = c["held"];
             personHoldsCommand_ = std::find(held.begin(), held.end(), "command") != held.end();
         }
-        SoakCheck context{
-            world_.desktop, c, delegate, known_, personHoldsCommand_ || pressingCommand_ > 0,
-            drags_};
+        SoakCheck context{world_.desktop,
+                          c,
+                          delegate,
+                          known_,
+                          personHoldsCommand_ || pressingCommand_ > 0,
+                          drags_,
+                          collapseTimers_};
         for (const SoakInvariant& invariant : soakInvariants()) {
             ++result_.invariantsChecked;
             if (auto problem = invariant.check(context)) {
@@ -614,6 +635,7 @@ class SoakDriver : public InputSource {
     bool personHoldsCommand_ = false;
     int pressingCommand_ = 0;  // commands under way whose keys hold Command
     SyntheticDrags drags_;
+    std::vector<std::weak_ptr<Timer>> collapseTimers_;
     std::size_t memoryStep_;
     double memoryGrowth_;
 };
