@@ -102,8 +102,12 @@ void Bar::construct() {
                                               bindWeak(&Bar::apply, weak, false));
 
     clickMonitor = p.events().addGlobalMonitorForEventsMatchingMask(
-        NSEventMaskLeftMouseDown | NSEventMaskRightMouseDown,
-        bindWeak(&Bar::clickedElsewhere, weak));
+        NSEventMaskLeftMouseDown | NSEventMaskRightMouseDown, [weak](const Event& event) {
+            if (auto bar = weak.lock()) {
+                bar->endPeekForRearranging(event);
+                bar->clickedElsewhere();
+            }
+        });
 
     apply(false);
 }

@@ -62,6 +62,9 @@ class Bar : public ActionTarget, public std::enable_shared_from_this<Bar> {
     std::function<bool()> holdOpen = [] { return false; };
     TimerRef packTimer;
     bool packing = false;
+    // A deferred check is waiting; further deferrals join it rather than
+    // start a retry chain of their own.
+    bool packRetryPending = false;
 
     // States
     void set(State state);
@@ -95,6 +98,7 @@ class Bar : public ActionTarget, public std::enable_shared_from_this<Bar> {
     // The peek behind the cover
     static Task startPeek(std::weak_ptr<Bar> bar, State target, Screen screen);
     void endPeek();
+    void endPeekForRearranging(const Event& mouseDown);
 
     // Auto-pack
     void watchForNewItems();
@@ -111,6 +115,7 @@ class Bar : public ActionTarget, public std::enable_shared_from_this<Bar> {
     static Array onScreenWindows();
     void packNewItems();
     void checkLater(Duration delay);
+    void retryLater();
     // No mouse movement for a while, no button held, and nothing of the bar
     // in use: a move may start.
     bool userIsAway() const;

@@ -122,6 +122,24 @@ void Bar::checkLater(Duration delay) {
     });
 }
 
+// Every deferring check would otherwise start a retry chain of its own:
+// while a candidate waits (a button held, the bar left open), each timer and
+// launch check adds one, and discovery runs ever more often. One pending
+// retry re-evaluates everything as well as many.
+void Bar::retryLater() {
+    if (packRetryPending)
+        return;
+    packRetryPending = true;
+    std::weak_ptr<Bar> weak = weak_from_this();
+    platform().loop().asyncAfter(retryDelay, [weak] {
+        auto bar = weak.lock();
+        if (!bar)
+            return;
+        bar->packRetryPending = false;
+        bar->packNewItems();
+    });
+}
+
 void Bar::packNewItems() {
     if (!platform().accessibility().AXIsProcessTrusted() || packing)
         return;
@@ -154,7 +172,7 @@ void Bar::packNewItems() {
         return;
 
     if (!userIsAway()) {
-        checkLater(retryDelay);
+        retryLater();
         return;
     }
     packing = true;

@@ -147,4 +147,15 @@ void Bar::endPeek() {
     });
 }
 
+// A Command-drag in the menu bar rearranges the real items: the line the
+// cover ends at moves, and an item may cross into the covered strip or out
+// of it, so the picture no longer matches what lies beside it. The bar folds
+// back under the cover as the drag begins, and the user rearranges the bar
+// as it really is; the drawer stays open, as for any click in the menu bar.
+void Bar::endPeekForRearranging(const Event& mouseDown) {
+    if (peek && mouseDown.type == NSEventType::leftMouseDown &&
+        (mouseDown.modifierFlags & NSEventModifierFlagCommand) && mouseInMenuBar())
+        endPeek();
+}
+
 }  // namespace sipo

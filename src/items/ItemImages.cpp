@@ -120,13 +120,15 @@ ImageRef cutOut(const Bitmap& capture, const MenuItem& item, const std::optional
 }
 
 // (byte × 255) / alpha in integer division, for every alpha that counts as
-// opaque: a table lookup instead of a division per channel.
+// opaque: a table lookup instead of a division per channel. A byte above its
+// alpha, which no premultiplied source holds but a picture may, undoes to
+// more than 255.
 struct Unpremultiply {
-    std::array<std::array<std::uint8_t, 256>, 255 - opaqueAlpha> table{};
+    std::array<std::array<std::uint16_t, 256>, 255 - opaqueAlpha> table{};
     Unpremultiply() {
         for (std::uint32_t a = opaqueAlpha + 1; a < 256; ++a) {
             for (std::uint32_t b = 0; b < 256; ++b)
-                table[a - opaqueAlpha - 1][b] = std::uint8_t(b * 255 / a);
+                table[a - opaqueAlpha - 1][b] = std::uint16_t(b * 255 / a);
         }
     }
 };

@@ -127,6 +127,8 @@ CGEventFlags modifierOfKey(std::uint16_t keyCode) {
 void SimWindowServer::CGEventPost(CGEventTapLocation, const CGEventRef& event) {
     if (!event)
         return;
+    if (watch)
+        watch(*event);
     posted.push_back(*event);
     SimEvents& input = desktop_.simEvents();
     Point global = desktop_.toGlobal(event->location);

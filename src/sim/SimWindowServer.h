@@ -6,6 +6,7 @@
 // same path as the user's.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/WindowServer.h"
@@ -40,6 +41,9 @@ class SimWindowServer : public WindowServer {
     int screenCaptureRequests = 0;
     // Events posted since the last time the list was taken.
     std::vector<CGEvent> posted;
+    // Sees each posted event before it takes effect, the pointer and the
+    // keys still as they were.
+    std::function<void(const CGEvent&)> watch;
     // Makes event creation fail, as the platform may.
     bool failEventCreation = false;
 

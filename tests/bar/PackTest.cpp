@@ -362,6 +362,29 @@ TEST_F(PackTest, ChecksRunTenSecondsAfterALaunchAndEveryThirtySeconds) {
     expectTidy();
 }
 
+// While a candidate waits, every deferring check joins the one pending
+// retry: a button held for ten minutes costs a discovery every 5 s, not one
+// more retry chain for every 30-second check.
+TEST_F(PackTest, AWaitingCandidateKeepsOneRetryNotOneForEveryCheck) {
+    startFolded();
+    launchNew();
+    desktop().simEvents().holdButtons(1);
+    after(1min);
+    int before = desktop().simAccessibility().requests;
+    after(11min);
+    int perMinute = (desktop().simAccessibility().requests - before) / 10;
+    after(12min);
+    int late = desktop().simAccessibility().requests;
+    after(13min);
+    // The last minute costs no more than the average of the ten before it:
+    // the work does not grow with the time the candidate has waited.
+    EXPECT_LE(desktop().simAccessibility().requests - late, perMinute + perMinute / 10);
+    desktop().simEvents().holdButtons(0);
+    after(13min + 5s + moveEnds);
+    EXPECT_FALSE(bar().packing);
+    expectTidy();
+}
+
 // What F2 and F3 do in the window front.
 TEST_F(PackTest, SampleApplicationsStartedByHandArePackedAway) {
     startFolded();

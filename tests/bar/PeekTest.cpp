@@ -197,6 +197,78 @@ TEST_F(PeekTest, NoPeekOverAnUnfoldedBarOrWithoutThePermission) {
     EXPECT_EQ(desktop().simWindowServer().screenCaptureRequests, 0) << "nothing asks";
 }
 
+// While the bar is unfolded behind the cover, the cover must end exactly at
+// the line's right end: anything between them is the unfolded bar beside a
+// picture of the folded one.
+TEST_F(PeekTest, ACommandDragInTheMenuBarNeverShowsTheUnfoldedBarBesideThePicture) {
+    struct Case {
+        const char* name;
+        // Where the item is dropped, from the line's and the chevron's frames.
+        double (*dropX)(Rect line, Rect toggle);
+    };
+    const Case cases[] = {
+        {"across the line", [](Rect line, Rect) { return line.minX() - 1; }},
+        {"beside the chevron", [](Rect, Rect toggle) { return toggle.minX() + 3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults().setObject(0, Settings::delayKey);
+        launchRight("com.example.visible", {item("Post")});
+        layOut();
+        const std::string post = "com.example.visible#0";
+        click(bar().toggle);
+        advance(firstPictures);
+        ASSERT_TRUE(bar().peek);
+
+        std::optional<double> mismatched;  // when the first mismatch was on screen
+        auto checkCover = [&] {
+            bool unfoldedBehind = coverUp() && frameOf(bar().line).width() < 2500;
+            if (!mismatched && unfoldedBehind &&
+                bar().cover->panel->frame().maxX() != frameOf(bar().line).maxX())
+                mismatched = toSeconds(loop().now());
+        };
+        // Discovery's frames are in the window server's space; input is global.
+        Rect from = discovered(post).frame;
+        double y = middleOf(bar().toggle).y;
+        Point start{from.midX(), y};
+        Point end{c.dropX(frameOf(bar().line), frameOf(bar().toggle)), y};
+        auto& input = desktop().simEvents();
+        // A person's drag takes a moment between pressing and letting go.
+        input.mouseDown(start, Button::left, NSEventModifierFlagCommand);
+        for (int step = 0; step < 50; ++step) {
+            advance(10ms);
+            checkCover();
+        }
+        input.mouseDragged(end, NSEventModifierFlagCommand);
+        input.mouseUp(end, Button::left, NSEventModifierFlagCommand);
+        for (int step = 0; step < 100; ++step) {
+            advance(10ms);
+            checkCover();
+        }
+        EXPECT_EQ(mismatched, std::nullopt) << "the unfolded bar showed beside the cover";
+        EXPECT_TRUE(drawer().model->shown.get()) << "a click in the menu bar leaves it open";
+        EXPECT_FALSE(bar().peek);
+        EXPECT_FALSE(coverUp());
+        EXPECT_EQ(bar().line->length(), Bar::foldedLength);
+
+        drawer().hide();
+        desktop().simWorkspace().quit("com.example.visible");
+        layOut();
+    }
+}
+
+TEST_F(PeekTest, AClickWithoutCommandInTheMenuBarKeepsThePeek) {
+    defaults().setObject(0, Settings::delayKey);
+    click(bar().toggle);
+    advance(firstPictures);
+    ASSERT_TRUE(bar().peek);
+    Point chevron = middleOf(bar().toggle);
+    click(Point{chevron.x + 40, chevron.y});
+    advance(1s);
+    EXPECT_TRUE(drawer().model->shown.get());
+    EXPECT_TRUE(bar().peek);
+}
+
 TEST_F(PeekTest, AFailingSnapshotGivesThePeekUp) {
     desktop().simScreenCapture().failing = true;
     click(bar().toggle);

@@ -3,6 +3,9 @@
 // leave an earlier picture in place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "items/ItemsFixture.h"
 #include "sim/SimScreenCapture.h"
 #include "sim/render/Compositor.h"
@@ -68,6 +71,64 @@ TEST(ItemLook, Thresholds) {
         EXPECT_EQ(look->colored, c.look.colored) << c.what;
     }
     EXPECT_FALSE(Items::look(Bitmap())) << "no pixels, no context";
+}
+
+// The rules read plainly, one division per colour byte, against which the
+// fast classification is held.
+Items::Look plainLook(const Bitmap& image) {
+    int opaque = 0, coloured = 0;
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        const std::uint8_t* p = &image.pixels[i];
+        int a = p[3];
+        if (a <= 200)
+            continue;
+        ++opaque;
+        int u[3] = {p[0] * 255 / a, p[1] * 255 / a, p[2] * 255 / a};
+        coloured += *std::max_element(u, u + 3) - *std::min_element(u, u + 3) > 60;
+    }
+    return {opaque < 21, opaque < 20 * coloured};
+}
+
+// Random pictures of every size, mostly clear as menu bar pictures are, with
+// alphas around the opaque limit and colours around the spread limit, and
+// bytes above their alpha that no premultiplied source holds.
+TEST(ItemLook, AgreesWithThePlainRulesOnRandomPictures) {
+    std::mt19937 random(20261218);
+    auto uniform = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    int seen[2][2] = {};
+    for (int n = 0; n < 3000; ++n) {
+        Bitmap b(uniform(1, 64), uniform(1, 64));
+        // How many pixels are drawn and how many of those carry colour.
+        const int drawn = uniform(0, 100), tinted = uniform(0, 12);
+        for (std::size_t i = 0; i < b.pixels.size(); i += 4) {
+            std::uint8_t* p = &b.pixels[i];
+            if (uniform(0, 99) >= drawn)
+                continue;
+            int kind = uniform(0, 3);
+            int a = kind == 0 ? 255 : kind == 1 ? uniform(195, 206) : uniform(0, 255);
+            int grey = uniform(0, a);
+            for (int c = 0; c < 3; ++c)
+                p[c] = std::uint8_t(grey);
+            if (uniform(0, 99) < tinted) {
+                // A spread near 60 once undone, or any bytes at all.
+                int spread = uniform(0, 3) == 0 ? uniform(0, 255) : uniform(45, 75) * a / 255;
+                p[uniform(0, 2)] = std::uint8_t(std::min(255, grey + spread));
+            }
+            p[3] = std::uint8_t(a);
+        }
+        Items::Look expected = plainLook(b);
+        std::optional<Items::Look> look = Items::look(b);
+        ASSERT_TRUE(look);
+        ASSERT_EQ(*look, expected) << "picture " << n << ", " << b.width << " x " << b.height;
+        ++seen[expected.empty][expected.colored];
+    }
+    // Every outcome came up, so the agreement says something about each.
+    for (int e = 0; e < 2; ++e) {
+        for (int c = 0; c < 2; ++c)
+            EXPECT_GT(seen[e][c], 20) << "empty " << e << ", coloured " << c;
+    }
 }
 
 class ItemImagesTest : public ItemsTest {

@@ -13,6 +13,7 @@
 #include "app/AppDelegate.h"
 #include "app/Settings.h"
 #include "bar/Bar.h"
+#include "platform/KeyCodes.h"
 #include "platform/Platform.h"
 #include "sim/Apps.h"
 #include "sim/Desktop.h"
@@ -104,6 +105,8 @@ struct SoakAction {
     std::function<std::optional<json>(SoakWorld&)> make;
 };
 
+json itemFaults(SoakWorld& w);
+
 json appCommand(SoakWorld& w) {
     std::string bundle = "soak.app" + std::to_string(++w.appsMade);
     static const std::vector<std::string> extras{"ok",   "ok",          "ok",      "ok",
@@ -116,16 +119,47 @@ json appCommand(SoakWorld& w) {
                      {"menu", w.any(menus)}};
         if (w.chance(0.1))
             item["actions"] = json::array({"AXPress"});
+        if (w.chance(0.1))
+            item["faults"] = itemFaults(w);
         items.push_back(item);
     }
     w.bundles.push_back(bundle);
-    return {{"do", "app"},
-            {"bundle", bundle},
-            {"name", bundle},
-            {"extras", w.any(extras)},
-            {"items", items},
-            {"at", w.chance(0.8) ? "left" : "right"},
-            {"launching", w.chance(0.1)}};
+    json c = {{"do", "app"},
+              {"bundle", bundle},
+              {"name", bundle},
+              {"extras", w.any(extras)},
+              {"items", items},
+              {"at", w.chance(0.8) ? "left" : "right"},
+              {"launching", w.chance(0.1)}};
+    if (w.chance(0.05))
+        c["faults"] = {{"AXChildren", w.chance(0.5) ? json("hang") : json(-25200)}};
+    if (w.chance(0.1))
+        c["requestTime"] = std::round(w.uniform(0, 0.3) * 100) / 100;
+    return c;
+}
+
+// One attribute or action of an item that hangs or fails.
+json itemFaults(SoakWorld& w) {
+    static const std::vector<std::string> reads{
+        "AXPosition", "AXSize", "AXTitle", "AXDescription", "AXHelp", "AXPress", "AXShowMenu"};
+    return {{w.any(reads), w.chance(0.3) ? json("hang") : json(-25200)}};
+}
+
+// A control of the settings window, as a person tries them while reading.
+json settingsCommand(SoakWorld& w) {
+    static const std::vector<std::string> labels{"Versteckte Symbole in einer Leiste darunter",
+                                                 "Bedienungshilfen",
+                                                 "Bildschirmaufnahme",
+                                                 "Neue Symbole automatisch verstecken",
+                                                 "Von selbst zuklappen",
+                                                 "Zuklappen, wenn ich woanders klicke",
+                                                 "Bereich „immer versteckt“",
+                                                 "Beim Anmelden starten"};
+    static const std::vector<std::string> delays{"nach 5 Sekunden", "nach 10 Sekunden",
+                                                 "nach 30 Sekunden", "nie"};
+    if (w.chance(0.3))
+        return {{"do", "settings"}, {"choose", "Von selbst zuklappen"}, {"value", w.any(delays)}};
+    return {{"do", "settings"}, {"click", w.any(labels)}};
 }
 
 const std::vector<SoakAction>& soakActions() {
@@ -167,7 +201,11 @@ const std::vector<SoakAction>& soakActions() {
              std::size_t i = w.below(w.bundles.size());
              std::string bundle = w.bundles[i];
              w.bundles.erase(w.bundles.begin() + std::ptrdiff_t(i));
-             return json{{"do", "quit"}, {"bundle", bundle}};
+             json c = {{"do", "quit"}, {"bundle", bundle}};
+             // Now and then in the middle of whatever the program does then.
+             if (w.chance(0.4))
+                 c["after"] = std::round(w.uniform(0, 3) * 100) / 100;
+             return c;
          }},
         {"window", 2,
          [](SoakWorld& w) -> std::optional<json> {
@@ -260,6 +298,33 @@ const std::vector<SoakAction>& soakActions() {
                  return json{{"do", "capture"}, {"fail", w.chance(0.4)}};
              return json{{"do", "capture"}, {"cost", std::round(w.uniform(0, 2) * 100) / 100}};
          }},
+        {"buttons", 2,
+         [](SoakWorld& w) -> std::optional<json> {
+             json held = json::array();
+             if (w.chance(0.5)) {
+                 for (const char* button : {"left", "right", "other"}) {
+                     if (w.chance(0.4))
+                         held.push_back(button);
+                 }
+             }
+             return json{{"do", "buttons"}, {"held", held}};
+         }},
+        {"key", 1,
+         [](SoakWorld& w) -> std::optional<json> {
+             static const std::vector<std::string> keys{"return", "escape", "space", "tab",
+                                                        "q",      "w",      ","};
+             json mods = w.modifiers();
+             std::string key = w.any(keys);
+             // Command-Q quits Sipo, and with it the run.
+             if (key == "q")
+                 mods = json::array();
+             return json{{"do", "key"}, {"press", key}, {"mods", mods}};
+         }},
+        {"latency", 1,
+         [](SoakWorld& w) -> std::optional<json> {
+             static const std::vector<double> layouts{0, 0.1, 0.1, 0.5, 1.5};
+             return json{{"do", "latency"}, {"layout", w.any(layouts)}};
+         }},
         {"fault", 2,
          [](SoakWorld& w) -> std::optional<json> {
              static const std::vector<std::string> kinds{"events", "vanish", "quitDuringDiscovery"};
@@ -311,6 +376,28 @@ struct SoakFaults {
     }
 };
 
+// The program's own command-drags, seen as it posts them: where the
+// pointer was when one began, and whether one has ended since the last step.
+struct SyntheticDrags {
+    bool inFlight = false;
+    bool endedThisStep = false;
+    Point pointerBefore;
+
+    void install(sim::Desktop& desktop) {
+        desktop.simWindowServer().watch = [this, &desktop](const CGEvent& e) {
+            if (e.keyCode != kVK_Command)
+                return;
+            if (e.type == kCGEventKeyDown && !inFlight) {
+                inFlight = true;
+                pointerBefore = desktop.simEvents().mouseLocation();
+            } else if (e.type == kCGEventKeyUp && inFlight) {
+                inFlight = false;
+                endedThisStep = true;
+            }
+        };
+    }
+};
+
 // What the invariants see after a step.
 struct SoakCheck {
     sim::Desktop& desktop;
@@ -318,6 +405,10 @@ struct SoakCheck {
     std::shared_ptr<AppDelegate> delegate;
     std::set<std::string>& known;  // the largest `sipo.known` seen
     bool personHoldsCommand;       // by the last "keys" command
+    const SyntheticDrags& drags;
+    // Every timer the bar has held as its auto-collapse timer; only one of
+    // them may still be valid.
+    std::vector<std::weak_ptr<Timer>>& collapseTimers;
 };
 
 struct SoakInvariant {
@@ -374,6 +465,37 @@ const std::vector<SoakInvariant>& soakInvariants() {
                  return "Command is still held";
              return std::nullopt;
          }},
+        {"a synthetic command-drag leaves no Command held and the pointer where it was",
+         // Checked once the drag has ended: its last event releases Command,
+         // and the pointer goes back at once.
+         [](SoakCheck& c) -> std::optional<std::string> {
+             if (!c.drags.endedThisStep || c.drags.inFlight)
+                 return std::nullopt;
+             bool held = c.desktop.simEvents().modifierFlags() & NSEventModifierFlagCommand;
+             if (held && !c.personHoldsCommand)
+                 return "Command is still held after the drag";
+             Point now = c.desktop.simEvents().mouseLocation();
+             Point before = c.drags.pointerBefore;
+             if (now.x != before.x || now.y != before.y)
+                 return "the pointer is at (" + std::to_string(now.x) + ", " +
+                        std::to_string(now.y) + "), not back at (" + std::to_string(before.x) +
+                        ", " + std::to_string(before.y) + ")";
+             return std::nullopt;
+         }},
+        {"at most one auto-collapse timer is live",
+         [](SoakCheck& c) -> std::optional<std::string> {
+             const TimerRef& current = c.delegate->bar->timer;
+             auto seen = [&](const std::weak_ptr<Timer>& t) { return t.lock() == current; };
+             if (current && std::none_of(c.collapseTimers.begin(), c.collapseTimers.end(), seen))
+                 c.collapseTimers.push_back(current);
+             std::erase_if(c.collapseTimers, [](const std::weak_ptr<Timer>& t) {
+                 auto timer = t.lock();
+                 return !timer || !timer->isValid();
+             });
+             if (c.collapseTimers.size() > 1)
+                 return std::to_string(c.collapseTimers.size()) + " auto-collapse timers are live";
+             return std::nullopt;
+         }},
         {"sipo.known only grows",
          [](SoakCheck& c) -> std::optional<std::string> {
              auto now = Settings::known().value_or(std::set<std::string>{});
@@ -407,7 +529,9 @@ class SoakDriver : public InputSource {
           result_(result),
           next_(std::move(next)),
           memoryStep_(memoryStep),
-          memoryGrowth_(memoryGrowth) {}
+          memoryGrowth_(memoryGrowth) {
+        drags_.install(world_.desktop);
+    }
 
     // Runs the commands before "start" and answers whether it came.
     bool setUp() {
@@ -463,8 +587,15 @@ class SoakDriver : public InputSource {
             return;
         }
         const sim::ScriptCommandEntry* entry = sim::findScriptCommand(name);
-        if (entry && entry->run)
-            (void)entry->run(world_.runner, c);
+        if (!entry || !entry->run)
+            return;
+        // A click that opens a menu is still held down while the menu's
+        // loop takes the next commands: its keys are the person's then.
+        const json& mods = c.value("mods", json::array());
+        bool pressesCommand = std::find(mods.begin(), mods.end(), "command") != mods.end();
+        pressingCommand_ += pressesCommand;
+        (void)entry->run(world_.runner, c);
+        pressingCommand_ -= pressesCommand;
     }
 
     void check(const json& c, std::size_t step) {
@@ -474,16 +605,26 @@ class SoakDriver : public InputSource {
             const json& held = c["held"];
             personHoldsCommand_ = std::find(held.begin(), held.end(), "command") != held.end();
         }
-        SoakCheck context{world_.desktop, c, delegate, known_, personHoldsCommand_};
+        SoakCheck context{world_.desktop,
+                          c,
+                          delegate,
+                          known_,
+                          personHoldsCommand_ || pressingCommand_ > 0,
+                          drags_,
+                          collapseTimers_};
         for (const SoakInvariant& invariant : soakInvariants()) {
             ++result_.invariantsChecked;
             if (auto problem = invariant.check(context)) {
-                result_.failure = SoakFailure{step, invariant.name, *problem};
+                // A menu's nested loop takes the next commands before this
+                // step is checked: the failure lies at the last one given.
+                result_.failure = SoakFailure{std::max(step, result_.commands.size() - 1),
+                                              invariant.name, *problem};
                 return;
             }
             if (!delegate || !delegate->bar)
                 return;  // the first invariant has said all there is
         }
+        drags_.endedThisStep = false;
     }
 
     SoakWorld& world_;
@@ -492,6 +633,9 @@ class SoakDriver : public InputSource {
     Next next_;
     std::set<std::string> known_;
     bool personHoldsCommand_ = false;
+    int pressingCommand_ = 0;  // commands under way whose keys hold Command
+    SyntheticDrags drags_;
+    std::vector<std::weak_ptr<Timer>> collapseTimers_;
     std::size_t memoryStep_;
     double memoryGrowth_;
 };
@@ -522,8 +666,12 @@ std::optional<json> drawAction(SoakWorld& w) {
     // The settings window's demonstration plays while it is open and costs a
     // run most of its time: a person reads it for a few steps, then closes it.
     auto delegate = std::dynamic_pointer_cast<AppDelegate>(w.desktop.application().delegate());
-    if (delegate && delegate->window && w.chance(0.3))
-        return json{{"do", "settings"}, {"action", w.chance(0.5) ? "close" : "done"}};
+    if (delegate && delegate->window) {
+        if (w.chance(0.3))
+            return json{{"do", "settings"}, {"action", w.chance(0.5) ? "close" : "done"}};
+        if (w.chance(0.3))
+            return settingsCommand(w);
+    }
     const auto& actions = soakActions();
     int total = 0;
     for (const SoakAction& a : actions)

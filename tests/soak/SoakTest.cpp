@@ -88,6 +88,28 @@ TEST(Soak, PromisesHoldUnderFaults) {
     ASSERT_FALSE(result.failure) << describeFailure(result, options);
 }
 
+// Scripts that once broke a promise, shrunk from the runs that found them.
+TEST(Soak, FoundScriptsKeepEveryPromise) {
+    const std::vector<std::vector<std::string>> scripts{
+        // A key pressed with Command left Command held.
+        {R"({"do":"start"})", R"({"do":"key","mods":["command"],"press":"return"})",
+         R"({"do":"wait","s":2.49})"},
+        // The person's Command-click opened the menu, whose loop waited with
+        // the click still down: no synthetic event held Command.
+        {R"({"do":"start"})",
+         R"({"button":"right","do":"click","mods":["command"],"on":[1389.0,19.0]})",
+         R"({"do":"wait","s":22.18})"},
+    };
+    for (const auto& script : scripts) {
+        std::vector<nlohmann::json> commands;
+        for (const std::string& line : script)
+            commands.push_back(nlohmann::json::parse(line));
+        SoakResult result = replaySoak(commands, "notch");
+        EXPECT_FALSE(result.failure)
+            << script[1] << ": " << result.failure->invariant << ": " << result.failure->reason;
+    }
+}
+
 TEST(Soak, ASeedReproducesItsRun) {
     SoakOptions options;
     options.seed = 11;

@@ -288,14 +288,17 @@ ScriptProblem checkKey(const json& f) {
 ScriptProblem key(ScriptRunner& runner, const json& f) {
     std::string key = text(f, "press");
     SimEvents& input = runner.desktop().simEvents();
-    NSEventModifierFlags flags = flagsFrom(f.value("mods", json::array())) | input.modifierFlags();
+    NSEventModifierFlags held = input.modifierFlags();
+    NSEventModifierFlags mods = flagsFrom(f.value("mods", json::array()));
     if (namedKeys.has(key)) {
         auto [code, characters] = namedKeys.of(key);
-        input.keyDown(code, characters, flags);
-        return std::nullopt;
+        input.keyDown(code, characters, mods | held);
+    } else {
+        char letter = char(std::tolower(static_cast<unsigned char>(key[0])));
+        input.keyDown(*letterKey(letter), std::string(1, letter), mods | held);
     }
-    char letter = char(std::tolower(static_cast<unsigned char>(key[0])));
-    input.keyDown(*letterKey(letter), std::string(1, letter), flags);
+    // As after a click, only the keys pressed for this one come up again.
+    input.keysChanged(input.modifierFlags() & ~(mods & ~held));
     return std::nullopt;
 }
 
