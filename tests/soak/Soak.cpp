@@ -382,6 +382,7 @@ struct SyntheticDrags {
     bool inFlight = false;
     bool endedThisStep = false;
     Point pointerBefore;
+    TimePoint began;
 
     void install(sim::Desktop& desktop) {
         desktop.simWindowServer().watch = [this, &desktop](const CGEvent& e) {
@@ -390,6 +391,7 @@ struct SyntheticDrags {
             if (e.type == kCGEventKeyDown && !inFlight) {
                 inFlight = true;
                 pointerBefore = desktop.simEvents().mouseLocation();
+                began = desktop.loop().now();
             } else if (e.type == kCGEventKeyUp && inFlight) {
                 inFlight = false;
                 endedThisStep = true;
@@ -456,12 +458,15 @@ const std::vector<SoakInvariant>& soakInvariants() {
              return std::nullopt;
          }},
         {"Command is not left held by synthetic events",
-         // A drag holds it for a moment; two seconds are far beyond one.
+         // A drag holds it for a moment; two seconds are far beyond one. A
+         // wait may end in the middle of a drag that began during it.
          [](SoakCheck& c) -> std::optional<std::string> {
              if (c.command["do"] != "wait" || c.command["s"].get<double>() < 2)
                  return std::nullopt;
              bool held = c.desktop.simEvents().modifierFlags() & NSEventModifierFlagCommand;
-             if (held && !c.personHoldsCommand)
+             bool dragging = c.drags.inFlight &&
+                             c.desktop.loop().now() - c.drags.began < std::chrono::seconds(2);
+             if (held && !c.personHoldsCommand && !dragging)
                  return "Command is still held";
              return std::nullopt;
          }},

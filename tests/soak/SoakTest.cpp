@@ -99,6 +99,18 @@ TEST(Soak, FoundScriptsKeepEveryPromise) {
         {R"({"do":"start"})",
          R"({"button":"right","do":"click","mods":["command"],"on":[1389.0,19.0]})",
          R"({"do":"wait","s":22.18})"},
+        // Auto-pack's drag began during a long wait and was still under way
+        // when it ended: Command held by a drag in flight is no fault.
+        {R"({"do":"start"})",
+         R"({"at":"left","bundle":"soak.app2367","do":"app","extras":"ok","items":[],"launching":false,"name":"soak.app2367"})",
+         R"({"at":"right","bundle":"soak.app2368","do":"app","extras":"ok","items":[{"menu":"popover","title":"T46","width":20.0},{"actions":["AXPress"],"menu":"popover","title":"T59","width":26.0}],"launching":true,"name":"soak.app2368"})",
+         R"({"do":"wait","s":0.4})", R"({"do":"wait","s":13.37})",
+         R"({"do":"defaults","write":{"sipo.deep":false}})",
+         R"({"action":"close","do":"settings"})", R"({"do":"wait","s":2.38})",
+         R"({"do":"wait","s":0.39})", R"({"do":"wait","s":0.67})", R"({"do":"wait","s":0.64})",
+         R"({"do":"wait","s":20.41})", R"({"do":"wait","s":2.2})", R"({"do":"wait","s":0.72})",
+         R"({"button":"left","do":"click","mods":["shift"],"on":[277.0,67.0]})",
+         R"({"do":"wait","s":2.47})"},
     };
     for (const auto& script : scripts) {
         std::vector<nlohmann::json> commands;
