@@ -10,8 +10,8 @@
 #include "platform/ui/HostingView.h"
 #include "sim/render/Blur.h"
 #include "sim/render/Layer.h"
-#include "sim/render/Rotation3D.h"
 #include "sim/render/Png.h"
+#include "sim/render/Rotation3D.h"
 #include "sim/render/ScaledBitmaps.h"
 #include "sim/render/Text.h"
 
