@@ -265,23 +265,23 @@ View Shape::fill(Paint paint) const {
     return View(n);
 }
 
-View Shape::stroke(Paint paint, double lineWidth) const {
+// A stroke centred on the outline, or kept inside it as a border is.
+static View outline(ShapeSpec spec, Paint paint, double lineWidth, bool inside) {
     auto n = std::make_shared<ShapeNode>();
-    n->spec = spec_;
+    n->spec = spec;
     n->filled = false;
     n->stroke = std::move(paint);
     n->lineWidth = lineWidth;
+    n->inside = inside;
     return View(n);
 }
 
+View Shape::stroke(Paint paint, double lineWidth) const {
+    return outline(spec_, std::move(paint), lineWidth, false);
+}
+
 View Shape::strokeBorder(Paint paint, double lineWidth) const {
-    auto n = std::make_shared<ShapeNode>();
-    n->spec = spec_;
-    n->filled = false;
-    n->stroke = std::move(paint);
-    n->lineWidth = lineWidth;
-    n->inside = true;
-    return View(n);
+    return outline(spec_, std::move(paint), lineWidth, true);
 }
 
 Shape Rectangle() {
