@@ -1,22 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/HostingView.h"
+#include "support/CountingTask.h"
 #include "support/SipoTest.h"
 
 namespace sipo::testing {
 namespace {
-
-// `co_await` is kept out of the `if` condition: GCC 12 miscompiles
-// `if (co_await ...) co_return;` (the frame resumes at a bad state).
-Task countWhileOnScreen(std::shared_ptr<int> ticks) {
-    for (;;) {
-        bool cancelled = co_await isCancelled();
-        if (cancelled)
-            co_return;
-        ++*ticks;
-        co_await sleep(std::chrono::seconds{1});
-    }
-}
 
 // A window on the desktop tells its hosted content when it comes on screen
 // and when it leaves: the content's task runs exactly in between.

@@ -8,6 +8,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/ui/HostingView.h"
 #include "platform/ui/Observable.h"
+#include "support/CountingTask.h"
 #include "ui/UiFixture.h"
 
 namespace sipo::ui {
@@ -156,24 +157,12 @@ TEST_F(HostingTest, HelpAndDefaultAction) {
     EXPECT_TRUE(done);
 }
 
-// `co_await` is kept out of the `if` condition: GCC 12 miscompiles
-// `if (co_await ...) co_return;` (the frame resumes at a bad state).
-Task countWhileOnScreen(std::shared_ptr<int> ticks) {
-    for (;;) {
-        bool cancelled = co_await isCancelled();
-        if (cancelled)
-            co_return;
-        ++*ticks;
-        co_await sleep(std::chrono::seconds{1});
-    }
-}
-
 TEST_F(HostingTest, TaskRunsWhileTheViewIsOnScreen) {
     auto ticks = std::make_shared<int>(0);
     auto show = std::make_shared<Observed<bool>>(true);
     auto view = std::make_shared<HostingView>([ticks, show] {
         return VStack({Text("Kopf"), show->get() ? Text("Teil").task([ticks] {
-                           return countWhileOnScreen(ticks);
+                           return testing::countWhileOnScreen(ticks);
                        })
                                                  : View()});
     });
