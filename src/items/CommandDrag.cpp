@@ -4,6 +4,15 @@
 // The pauses give the menu bar time to notice the press, pick the item up and
 // follow the pointer, as it would for a hand. Whatever fails on the way, the
 // gesture runs to its end, so that Command is never left held.
+//
+// The main thread is free in those pauses, and Command stays down through
+// them: anything that then asks an application that hangs would hold it down
+// for seconds, turning the user's typing into shortcuts. Work of the program's
+// own that asks other applications waits for the gesture (`commandDragEnded`).
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "items/Items.h"
 #include "platform/KeyCodes.h"
 #include "platform/Platform.h"
@@ -13,6 +22,27 @@ namespace sipo {
 namespace {
 
 constexpr int dragSteps = 16;
+
+// The gestures under way and the tasks waiting for them to end.
+struct Gestures {
+    int underWay = 0;
+    std::vector<std::function<void(bool)>> waiting;
+};
+ProcessLocal<Gestures> gestures;
+
+// Lives in the gesture's frame, so a gesture destroyed halfway lets its
+// waiters go as well.
+struct GestureUnderWay {
+    GestureUnderWay() { ++gestures->underWay; }
+    ~GestureUnderWay() {
+        if (--gestures->underWay > 0)
+            return;
+        for (auto& resume : std::exchange(gestures->waiting, {}))
+            resume(true);
+    }
+    GestureUnderWay(const GestureUnderWay&) = delete;
+    GestureUnderWay& operator=(const GestureUnderWay&) = delete;
+};
 
 // A cancelled pause ends early; the gesture goes on regardless.
 Async<void> wait(int milliseconds) {
@@ -28,7 +58,15 @@ void post(const CGEventRef& event, CGEventFlags flags) {
 
 }  // namespace
 
+Async<void> Items::commandDragEnded() {
+    if (gestures->underWay == 0)
+        co_return;
+    co_await awaitCompletion<bool>(
+        [](std::function<void(bool)> done) { gestures->waiting.push_back(std::move(done)); });
+}
+
 Async<void> Items::commandDrag(Point from, Point to) {
+    GestureUnderWay gesture;
     WindowServer& server = platform().windowServer();
     CGEventSourceRef source = server.CGEventSourceCreate(kCGEventSourceStateHIDSystemState);
 

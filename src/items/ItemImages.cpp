@@ -199,6 +199,9 @@ Async<void> Items::captureVisible() {
     Platform& p = platform();
     if (!p.windowServer().CGPreflightScreenCaptureAccess())
         co_return;
+    // Each round of questions to the applications waits for a command-drag
+    // under way, which must not be held up by one that hangs.
+    co_await commandDragEnded();
     std::vector<MenuItem> items = all();
     if (items.empty())
         co_return;
@@ -226,6 +229,7 @@ Async<void> Items::captureVisible() {
     configuration.pixelFormat = kCVPixelFormatType_32BGRA;
     SCContentFilter filter = SCContentFilter::includingWindows(*display, std::move(windows));
 
+    co_await commandDragEnded();
     std::vector<std::optional<Rect>> before;
     before.reserve(items.size());
     for (const MenuItem& item : items)
@@ -235,6 +239,7 @@ Async<void> Items::captureVisible() {
     if (shot.error || !shot.image || !hasSize(*shot.image, configuration))
         co_return;
     const Bitmap& capture = *shot.image;
+    co_await commandDragEnded();
 
     double limit = cutoff();
     for (std::size_t i = 0; i < items.size(); ++i) {

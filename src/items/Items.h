@@ -5,7 +5,8 @@
 // menu bar) lives as long as the process.
 //
 // Everything runs on the main thread; the asynchronous operations suspend only
-// while the platform works for them.
+// while the platform works for them, and a capture also while the program's
+// own command-drag is under way.
 #pragma once
 
 #include <map>
@@ -27,7 +28,8 @@ struct Items {
     // The pictures of the items, by id; they only ever grow or are replaced.
     static std::map<std::string, ImageRef>& images();
     // Takes one capture of the item windows and replaces the picture of every
-    // item on screen that held still meanwhile and shows something.
+    // item on screen that held still meanwhile and shows something. It asks
+    // the applications nothing while a command-drag holds Command.
     static Async<void> captureVisible();
     // A picture of the top strip of the main display, `width` by `height`
     // points from its left edge, without the program's windows; none when
@@ -47,6 +49,8 @@ struct Items {
     // Presses Command, drags from `from` to `to` in 16 steps, releases, and
     // puts the pointer back. Window-server coordinates.
     static Async<void> commandDrag(Point from, Point to);
+    // Resumes once no command-drag is under way (at once when none is).
+    static Async<void> commandDragEnded();
 };
 
 }  // namespace sipo

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "items/ItemsFixture.h"
+#include "platform/KeyCodes.h"
 #include "sim/SimScreenCapture.h"
 #include "sim/render/Compositor.h"
 
@@ -233,6 +234,47 @@ TEST_F(ItemImagesTest, WhatCannotBeTakenKeepsTheOldPicture) {
     desktop().simWorkspace().quit("com.example.pictures");
     advance(1);
     EXPECT_EQ(images()[mono], before);
+}
+
+// While the program's own command-drag holds Command, a capture asks no
+// application anything: one that hangs would hold the main thread, and with
+// it Command, for its whole time-out. The capture goes on after the drag.
+TEST_F(ItemImagesTest, ACaptureAsksNothingWhileACommandDragHoldsCommand) {
+    auto slow = launch("com.example.slow", {item("Langsam")});
+    runUntilIdle();
+    auto hangs = [&](bool on) {
+        slow->items[0].faults.clear();
+        if (on)
+            slow->items[0].faults["AXPosition"] = sim::AXFault{kAXErrorCannotComplete, true};
+    };
+    TimePoint commandDown{}, commandUp{};
+    desktop().simWindowServer().watch = [&](const CGEvent& e) {
+        if (e.keyCode == kVK_Command)
+            (e.type == kCGEventKeyDown ? commandDown : commandUp) = loop().now();
+    };
+    auto dragTask = []() -> Task { co_await Items::commandDrag({100, 12}, {20, 12}); };
+
+    // The drag first, the capture in the middle of it.
+    images().clear();
+    hangs(true);
+    dragTask();
+    advance(0.1);
+    captureTask();
+    advance(20);
+    EXPECT_EQ(commandUp - commandDown, std::chrono::milliseconds{504});
+    EXPECT_TRUE(images()[mono]) << "the capture went on after the drag";
+
+    // The capture first: the drag begins while the screenshot is taken, and
+    // the capture then looks whether the items held still.
+    images().clear();
+    hangs(false);
+    captureTask();
+    advance(sim::SimScreenCapture::defaultCost / 2);
+    hangs(true);
+    dragTask();
+    advance(20);
+    EXPECT_EQ(commandUp - commandDown, std::chrono::milliseconds{504});
+    EXPECT_TRUE(images()[mono]) << "the capture went on after the drag";
 }
 
 TEST_F(ItemImagesTest, NothingRightOfTheHousingEdgePlus2) {
