@@ -13,6 +13,7 @@
 #include "app/AppDelegate.h"
 #include "app/Settings.h"
 #include "bar/Bar.h"
+#include "drawer/Drawer.h"
 #include "platform/KeyCodes.h"
 #include "platform/Platform.h"
 #include "sim/Apps.h"
@@ -36,6 +37,12 @@ using nlohmann::json;
 // As many as a busy person has: a long run stays a picture of real use,
 // and its memory can be held flat.
 constexpr std::size_t mostApps = 16;
+// The applications installed, each started and quit again and again. The
+// program keeps what it learnt of every item it has seen (its picture, that
+// it was seen) for as long as it runs, as a person's finite set of
+// applications allows; a run that made up new ones without end would only
+// measure that.
+constexpr std::size_t installedApps = 200;
 constexpr std::size_t mostWindows = 8;
 
 // What the actions know of the run so far, and the dice they throw.
@@ -46,7 +53,6 @@ struct SoakWorld {
     sim::Desktop& desktop;
     sim::ScriptRunner& runner;
     std::mt19937_64 rng;
-    int appsMade = 0;
     int windowsMade = 0;
     std::vector<std::string> bundles;  // launched and not quit
     std::vector<std::string> windows;  // shown and not closed
@@ -108,7 +114,10 @@ struct SoakAction {
 json itemFaults(SoakWorld& w);
 
 json appCommand(SoakWorld& w) {
-    std::string bundle = "soak.app" + std::to_string(++w.appsMade);
+    std::string bundle;
+    do {
+        bundle = "soak.app" + std::to_string(1 + w.below(installedApps));
+    } while (std::find(w.bundles.begin(), w.bundles.end(), bundle) != w.bundles.end());
     static const std::vector<std::string> extras{"ok",   "ok",          "ok",      "ok",
                                                  "hang", "unsupported", "novalue", "failure"};
     static const std::vector<std::string> menus{"popup", "popover", "none"};
@@ -411,12 +420,60 @@ struct SoakCheck {
     // Every timer the bar has held as its auto-collapse timer; only one of
     // them may still be valid.
     std::vector<std::weak_ptr<Timer>>& collapseTimers;
+    // Since the last command that may have changed the items took effect.
+    Duration still;
+    // An application is set to quit in the middle of the next discovery.
+    bool discoveryTampered;
 };
 
 struct SoakInvariant {
     const char* name;
     std::function<std::optional<std::string>(SoakCheck&)> check;
 };
+
+// Long enough for every change to have shown in the open drawer: the layout's
+// longest latency, the peek's pause between refreshes and the slowest capture.
+constexpr Duration drawerSettle = std::chrono::seconds{8};
+
+// Commands that may change the items, where they stand or which count as
+// hidden: what the open drawer shows needs time to catch up with them. A
+// click or a key in the settings window may turn the always-hidden area on.
+bool changesItems(const std::string& command, bool settingsWindowOpen) {
+    static const std::set<std::string> changing{"app",      "quit",     "item",    "cmdDrag",
+                                                "defaults", "settings", "latency", "reopen",
+                                                "menu",     "fault"};
+    return changing.contains(command) ||
+           (settingsWindowOpen && (command == "click" || command == "key"));
+}
+
+// Reading the items costs no time and quits nothing: no application hangs or
+// answers slowly. Only then may a check read them without changing the run.
+bool discoveryIsFree(SoakCheck& c) {
+    if (c.discoveryTampered)
+        return false;
+    auto hangs = [](const sim::AXFaults& faults) {
+        return std::any_of(faults.begin(), faults.end(), [](auto& f) { return f.second.hangs; });
+    };
+    for (const auto& app : c.desktop.simWorkspace().apps()) {
+        if (!app->running)
+            continue;
+        if (app->requestTime > Duration::zero() || app->extras == sim::ExtrasAnswer::hang ||
+            hangs(app->faults))
+            return false;
+        for (const sim::AppItem& item : app->items) {
+            if (hangs(item.faults))
+                return false;
+        }
+    }
+    return true;
+}
+
+std::string idsOf(const std::vector<MenuItem>& items) {
+    std::string list;
+    for (const MenuItem& item : items)
+        list += (list.empty() ? "" : ", ") + item.id;
+    return "[" + list + "]";
+}
 
 const char* chevronSymbolOf(State state) {
     switch (state) {
@@ -499,6 +556,26 @@ const std::vector<SoakInvariant>& soakInvariants() {
              });
              if (c.collapseTimers.size() > 1)
                  return std::to_string(c.collapseTimers.size()) + " auto-collapse timers are live";
+             return std::nullopt;
+         }},
+        {"the settled drawer shows exactly the hidden items",
+         // While the peek refreshes it, once the world has held still long
+         // enough for the refresh to catch up: the items left of the line
+         // (and right of the dashed one unless all are shown), each with
+         // its button.
+         [](SoakCheck& c) -> std::optional<std::string> {
+             Bar& bar = *c.delegate->bar;
+             if (c.still < drawerSettle || !bar.peek || !bar.drawer->model->shown.peek() ||
+                 !discoveryIsFree(c))
+                 return std::nullopt;
+             const std::vector<MenuItem>& shown = bar.drawer->model->items.peek();
+             std::string hidden = idsOf(bar.hiddenItems(*bar.peek == State::all));
+             if (idsOf(shown) != hidden)
+                 return "the drawer shows " + idsOf(shown) + ", the hidden items are " + hidden;
+             for (const MenuItem& item : shown) {
+                 if (!bar.drawer->hostingView().targetScene().find(item.id))
+                     return "the drawer has no button for " + item.id;
+             }
              return std::nullopt;
          }},
         {"sipo.known only grows",
@@ -587,6 +664,12 @@ class SoakDriver : public InputSource {
     // already gone) fails as it would in a script; that is no finding.
     void execute(const json& c) {
         std::string name = c["do"];
+        auto delegate =
+            std::dynamic_pointer_cast<AppDelegate>(world_.desktop.application().delegate());
+        if (changesItems(name, delegate && delegate->window)) {
+            TimePoint now = world_.desktop.loop().now();
+            disturbed_ = std::max(disturbed_, later(now, fromSeconds(c.value("after", 0.0))));
+        }
         if (name == "fault") {
             faults_.apply(world_.desktop, c);
             return;
@@ -616,7 +699,9 @@ class SoakDriver : public InputSource {
                           known_,
                           personHoldsCommand_ || pressingCommand_ > 0,
                           drags_,
-                          collapseTimers_};
+                          collapseTimers_,
+                          world_.desktop.loop().now() - disturbed_,
+                          faults_.quitDuringDiscovery};
         for (const SoakInvariant& invariant : soakInvariants()) {
             ++result_.invariantsChecked;
             if (auto problem = invariant.check(context)) {
@@ -641,6 +726,7 @@ class SoakDriver : public InputSource {
     int pressingCommand_ = 0;  // commands under way whose keys hold Command
     SyntheticDrags drags_;
     std::vector<std::weak_ptr<Timer>> collapseTimers_;
+    TimePoint disturbed_{};  // when the last command that may change the items took effect
     std::size_t memoryStep_;
     double memoryGrowth_;
 };

@@ -43,7 +43,7 @@ std::string describeFailure(const SoakResult& result, const SoakOptions& options
 // Runs follow each other until the actions are used up, each with its own
 // seed and the screen presets taking turns, as Sipo is quit and started again.
 TEST(Soak, RandomUseKeepsEveryPromise) {
-    std::size_t actions = fromEnvironment("SIPO_SOAK_ACTIONS", 600);
+    std::size_t actions = fromEnvironment("SIPO_SOAK_ACTIONS", 20000);
     std::uint64_t seed = fromEnvironment("SIPO_SOAK_SEED", 1);
     bool longForm = actions >= 100000;
     std::size_t given = 0, checked = 0, runs = 0;
@@ -51,7 +51,7 @@ TEST(Soak, RandomUseKeepsEveryPromise) {
     while (given < actions) {
         SoakOptions options;
         options.seed = seed * 1000 + runs;
-        options.actions = std::min<std::size_t>(actions - given, longForm ? 250000 : 300);
+        options.actions = std::min<std::size_t>(actions - given, longForm ? 250000 : 2000);
         options.preset = runs % 2 == 0 ? "notch" : "plain";
         options.memoryGrowth = longForm && options.actions >= 100000 ? 0.25 : 0;
         SoakResult result = runSoak(options);
