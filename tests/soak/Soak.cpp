@@ -42,7 +42,7 @@ constexpr std::size_t mostApps = 16;
 // it was seen) for as long as it runs, as a person's finite set of
 // applications allows; a run that made up new ones without end would only
 // measure that.
-constexpr std::size_t installedApps = 200;
+constexpr std::size_t installedApps = 60;
 constexpr std::size_t mostWindows = 8;
 
 // What the actions know of the run so far, and the dice they throw.
@@ -600,25 +600,27 @@ long residentKb() {
 }
 
 // The program's input for the run: each turn of its loop takes one step.
+// What a run measures and keeps besides the invariants.
+struct RunRecord {
+    std::size_t memoryStep = 0;  // whose resident memory is the baseline
+    double memoryGrowth = 0;     // 0: memory is not checked
+    bool keepCommands = true;
+};
+
 class SoakDriver : public InputSource {
   public:
     using Next = std::function<std::optional<json>(SoakWorld&, std::size_t step)>;
 
     SoakDriver(SoakWorld& world, SoakFaults& faults, SoakResult& result, Next next,
-               std::size_t memoryStep, double memoryGrowth)
-        : world_(world),
-          faults_(faults),
-          result_(result),
-          next_(std::move(next)),
-          memoryStep_(memoryStep),
-          memoryGrowth_(memoryGrowth) {
+               RunRecord record)
+        : world_(world), faults_(faults), result_(result), next_(std::move(next)), record_(record) {
         drags_.install(world_.desktop);
     }
 
     // Runs the commands before "start" and answers whether it came.
     bool setUp() {
-        while (auto c = next_(world_, result_.commands.size())) {
-            result_.commands.push_back(*c);
+        while (auto c = next_(world_, result_.given)) {
+            record(*c);
             if ((*c)["do"] == "start")
                 return true;
             execute(*c);
@@ -629,11 +631,11 @@ class SoakDriver : public InputSource {
     bool pump(TimePoint) override {
         if (result_.failure)
             return false;
-        std::size_t step = result_.commands.size();
+        std::size_t step = result_.given;
         auto c = next_(world_, step);
         if (!c)
             return false;
-        result_.commands.push_back(*c);
+        record(*c);
         execute(*c);
         // The person quit Sipo (the menu's last entry, or its key
         // equivalent while the menu is open): this run is over.
@@ -642,7 +644,7 @@ class SoakDriver : public InputSource {
             return false;
         }
         check(*c, step);
-        if (step == memoryStep_)
+        if (step == record_.memoryStep)
             result_.residentStartKb = residentKb();
         return !result_.failure;
     }
@@ -650,16 +652,21 @@ class SoakDriver : public InputSource {
     void finish() {
         result_.residentEndKb = residentKb();
         result_.simulatedSeconds = toSeconds(world_.desktop.loop().now());
-        if (!result_.failure && memoryGrowth_ > 0 && result_.residentStartKb > 0 &&
-            result_.residentEndKb > result_.residentStartKb * (1 + memoryGrowth_)) {
-            result_.failure =
-                SoakFailure{result_.commands.size() - 1, "resident memory is flat after warm-up",
-                            std::to_string(result_.residentStartKb) + " KB grew to " +
-                                std::to_string(result_.residentEndKb) + " KB"};
+        if (!result_.failure && record_.memoryGrowth > 0 && result_.residentStartKb > 0 &&
+            result_.residentEndKb > result_.residentStartKb * (1 + record_.memoryGrowth)) {
+            result_.failure = SoakFailure{result_.given - 1, soakMemoryInvariant,
+                                          std::to_string(result_.residentStartKb) + " KB grew to " +
+                                              std::to_string(result_.residentEndKb) + " KB"};
         }
     }
 
   private:
+    void record(const json& c) {
+        ++result_.given;
+        if (record_.keepCommands)
+            result_.commands.push_back(c);
+    }
+
     // A command that does not fit the moment (a menu that closed, a window
     // already gone) fails as it would in a script; that is no finding.
     void execute(const json& c) {
@@ -707,8 +714,8 @@ class SoakDriver : public InputSource {
             if (auto problem = invariant.check(context)) {
                 // A menu's nested loop takes the next commands before this
                 // step is checked: the failure lies at the last one given.
-                result_.failure = SoakFailure{std::max(step, result_.commands.size() - 1),
-                                              invariant.name, *problem};
+                result_.failure =
+                    SoakFailure{std::max(step, result_.given - 1), invariant.name, *problem};
                 return;
             }
             if (!delegate || !delegate->bar)
@@ -727,12 +734,11 @@ class SoakDriver : public InputSource {
     SyntheticDrags drags_;
     std::vector<std::weak_ptr<Timer>> collapseTimers_;
     TimePoint disturbed_{};  // when the last command that may change the items took effect
-    std::size_t memoryStep_;
-    double memoryGrowth_;
+    RunRecord record_;
 };
 
 SoakResult runWith(const std::string& preset, std::uint64_t seed, SoakDriver::Next next,
-                   std::size_t memoryStep, double memoryGrowth) {
+                   RunRecord record) {
     sim::DesktopOptions options;
     options.preset = preset;
     sim::Desktop desktop(options);
@@ -743,7 +749,7 @@ SoakResult runWith(const std::string& preset, std::uint64_t seed, SoakDriver::Ne
     SoakFaults faults;
     faults.install(desktop);
     SoakResult result;
-    SoakDriver driver(world, faults, result, std::move(next), memoryStep, memoryGrowth);
+    SoakDriver driver(world, faults, result, std::move(next), record);
     desktop.setInputSource(&driver);
     if (driver.setUp())
         desktop.startProgram(runApplication);
@@ -797,8 +803,8 @@ SoakResult runSoak(const SoakOptions& options) {
             return std::nullopt;
         return drawAction(w);
     };
-    return runWith(options.preset, options.seed, next, options.actions / 5 + 4,
-                   options.memoryGrowth);
+    return runWith(options.preset, options.seed, next,
+                   {options.actions / 5 + 4, options.memoryGrowth, options.keepCommands});
 }
 
 SoakResult replaySoak(const std::vector<json>& commands, const std::string& preset) {
@@ -807,7 +813,7 @@ SoakResult replaySoak(const std::vector<json>& commands, const std::string& pres
             return std::nullopt;
         return commands[step];
     };
-    return runWith(preset, 0, next, 0, 0);
+    return runWith(preset, 0, next, {});
 }
 
 std::vector<json> shrinkSoak(const SoakResult& failed, const std::string& preset) {

@@ -39,7 +39,13 @@ struct SoakOptions {
     double memoryGrowth = 0;
     // A fault command given right after the start (none when null).
     nlohmann::json faults;
+    // A long run keeps none: they would weigh in its memory, and its seed
+    // gives them again.
+    bool keepCommands = true;
 };
+
+// The one promise broken by a whole run rather than by one step.
+inline constexpr const char* soakMemoryInvariant = "resident memory is flat after warm-up";
 
 struct SoakFailure {
     std::size_t step = 0;  // index into the commands
@@ -48,7 +54,8 @@ struct SoakFailure {
 };
 
 struct SoakResult {
-    std::vector<nlohmann::json> commands;  // every command given, in order
+    std::vector<nlohmann::json> commands;  // every command given, in order, when kept
+    std::size_t given = 0;
     std::optional<SoakFailure> failure;
     bool quit = false;  // the person quit Sipo, which ended the run early
     std::size_t invariantsChecked = 0;

@@ -21,20 +21,34 @@ std::uint64_t fromEnvironment(const char* name, std::uint64_t fallback) {
     return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
 }
 
+// A long run kept no commands: its seed gives them again, up to the failure.
+std::vector<nlohmann::json> commandsOf(const SoakResult& result, const SoakOptions& options) {
+    if (!result.commands.empty())
+        return result.commands;
+    SoakOptions again = options;
+    again.keepCommands = true;
+    again.memoryGrowth = 0;
+    again.actions = result.failure->step - 3;  // the four commands of the start come first
+    return runSoak(again).commands;
+}
+
 std::string describeFailure(const SoakResult& result, const SoakOptions& options) {
     const SoakFailure& f = *result.failure;
-    std::cerr << "seed " << options.seed << ", preset " << options.preset << ", step " << f.step
-              << ": " << f.invariant << ": " << f.reason << "; shrinking...\n";
-    std::vector<nlohmann::json> shrunk = shrinkSoak(result, options.preset);
+    std::string text = "seed " + std::to_string(options.seed) + ", preset " + options.preset +
+                       ", step " + std::to_string(f.step) + ": " + f.invariant + ": " + f.reason;
+    // Memory grows over a whole run: there is no short script to shrink to.
+    if (f.invariant == soakMemoryInvariant)
+        return text;
+    std::cerr << text << "; shrinking...\n";
+    SoakResult failed = result;
+    failed.commands = commandsOf(result, options);
+    std::vector<nlohmann::json> shrunk = shrinkSoak(failed, options.preset);
     std::string file =
         "/tmp/sipo-soak-" + std::to_string(options.seed) + "-" + options.preset + ".jsonl";
     std::ofstream out(file);
     for (const auto& c : shrunk)
         out << c.dump() << "\n";
-    std::string text = "seed " + std::to_string(options.seed) + ", preset " + options.preset +
-                       ", step " + std::to_string(f.step) + ": " + f.invariant + ": " + f.reason +
-                       "\nshrunk to " + std::to_string(shrunk.size()) + " commands in " + file +
-                       ":\n";
+    text += "\nshrunk to " + std::to_string(shrunk.size()) + " commands in " + file + ":\n";
     for (const auto& c : shrunk)
         text += c.dump() + "\n";
     return text;
@@ -54,15 +68,16 @@ TEST(Soak, RandomUseKeepsEveryPromise) {
         options.actions = std::min<std::size_t>(actions - given, longForm ? 250000 : 2000);
         options.preset = runs % 2 == 0 ? "notch" : "plain";
         options.memoryGrowth = longForm && options.actions >= 100000 ? 0.25 : 0;
+        options.keepCommands = !longForm;
         SoakResult result = runSoak(options);
         ASSERT_FALSE(result.failure) << describeFailure(result, options);
-        given += result.commands.size();
+        given += result.given;
         checked += result.invariantsChecked;
         simulated += result.simulatedSeconds;
         ++runs;
         if (longForm) {
             std::cout << "run " << runs << " (seed " << options.seed << ", " << options.preset
-                      << "): " << result.commands.size() << " commands"
+                      << "): " << result.given << " commands"
                       << (result.quit ? ", quit by the person" : "") << ", "
                       << result.simulatedSeconds / 3600 << " simulated hours, resident "
                       << result.residentStartKb << " KB after warm-up, " << result.residentEndKb
