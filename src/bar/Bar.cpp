@@ -98,8 +98,9 @@ void Bar::construct() {
         }
     }
 
+    collapseDelay = Settings::delay();
     p.notificationCenter().addObserverForName(NSUserDefaultsDidChangeNotification,
-                                              bindWeak(&Bar::apply, weak, false));
+                                              bindWeak(&Bar::defaultsChanged, weak));
 
     clickMonitor = p.events().addGlobalMonitorForEventsMatchingMask(
         NSEventMaskLeftMouseDown | NSEventMaskRightMouseDown, [weak](const Event& event) {

@@ -51,6 +51,8 @@ class Bar : public ActionTarget, public std::enable_shared_from_this<Bar> {
     std::shared_ptr<ImageView> chevron;
     State state = State::expanded;
     TimerRef timer;
+    // The auto-collapse delay in seconds as the bar last read it.
+    std::int64_t collapseDelay = 0;
     Events::MonitorHandle clickMonitor;
     std::shared_ptr<Drawer> drawer;
     std::shared_ptr<Cover> cover;
@@ -83,6 +85,7 @@ class Bar : public ActionTarget, public std::enable_shared_from_this<Bar> {
     // Auto-collapse and click-away
     void scheduleCollapse(std::optional<Duration> delay = std::nullopt);
     void timerFired();
+    void defaultsChanged();
     void clickedElsewhere();
     static bool mouseInMenuBar();
     static bool popupOpen();

@@ -65,6 +65,19 @@ void Bar::timerFired() {
     set(State::collapsed);
 }
 
+// A new delay counts from now. Kept, the old one would fold the bar late, or,
+// when it was "nie", never, for as long as the bar stays unfolded. The fold
+// after a pick keeps its own short wait.
+void Bar::defaultsChanged() {
+    apply(false);
+    std::int64_t delay = Settings::delay();
+    if (delay == collapseDelay)
+        return;
+    collapseDelay = delay;
+    if (!pickSnapshot)
+        scheduleCollapse();
+}
+
 void Bar::clickedElsewhere() {
     if (drawer->model->shown.get() && !mouseInMenuBar())
         drawer->hide();

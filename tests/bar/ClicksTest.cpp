@@ -162,6 +162,43 @@ TEST_F(CollapseTest, TheDelayIsReadAfreshAtEachUnfold) {
     }
 }
 
+// Chosen while the bar is unfolded, a delay counts from the moment it is
+// chosen; another setting leaves the running timer alone.
+TEST_F(CollapseTest, ANewDelayCountsFromNow) {
+    struct Case {
+        const char* name;
+        Value before, after;
+        std::optional<Duration> timer;  // from the change
+    };
+    const Case cases[] = {
+        {"from never", Value(0), Value(5), 5s},
+        {"shorter", Value(30), Value(5), 5s},
+        {"to never", Value(5), Value(0), std::nullopt},
+        {"unchanged", Value(30), Value(30), 27s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults().setObject(c.before, Settings::delayKey);
+        runUntilIdle();
+        unfold();
+        advance(3s);
+        defaults().setObject(c.after, Settings::delayKey);
+        defaults().setObject(false, Settings::clickAwayKey);
+        runUntilIdle();
+        if (!c.timer) {
+            EXPECT_FALSE(bar().timer && bar().timer->isValid());
+            continue;
+        }
+        ASSERT_TRUE(bar().timer && bar().timer->isValid());
+        EXPECT_EQ(untilFires(bar().timer), *c.timer);
+    }
+    // Folded, the bar starts no timer.
+    bar().set(State::collapsed);
+    defaults().setObject(10, Settings::delayKey);
+    runUntilIdle();
+    EXPECT_FALSE(bar().timer && bar().timer->isValid());
+}
+
 TEST_F(CollapseTest, FoldsAfterTheDelay) {
     unfold();
     advance(9999ms);
