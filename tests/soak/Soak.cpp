@@ -44,6 +44,7 @@ constexpr std::size_t mostApps = 16;
 // measure that.
 constexpr std::size_t installedApps = 60;
 constexpr std::size_t mostWindows = 8;
+constexpr int popUpMenuLevel = 101;
 
 // What the actions know of the run so far, and the dice they throw.
 struct SoakWorld {
@@ -56,6 +57,12 @@ struct SoakWorld {
     int windowsMade = 0;
     std::vector<std::string> bundles;  // launched and not quit
     std::vector<std::string> windows;  // shown and not closed
+    struct Popup {
+        std::string id;
+        int stepsLeft;
+    };
+    std::vector<Popup> popups;  // the windows at the pop-up menu level among them
+    int reading = 0;            // steps left of reading the open drawer
 
     double uniform(double low, double high) {
         return std::uniform_real_distribution<double>(low, high)(rng);
@@ -112,6 +119,17 @@ struct SoakAction {
 };
 
 json itemFaults(SoakWorld& w);
+
+// Every question to it costs time: it hangs somewhere or answers slowly.
+bool answersSlowly(const sim::App& app) {
+    auto hangs = [](const sim::AXFaults& faults) {
+        return std::any_of(faults.begin(), faults.end(), [](auto& f) { return f.second.hangs; });
+    };
+    return app.requestTime > Duration::zero() || app.extras == sim::ExtrasAnswer::hang ||
+           hangs(app.faults) || std::any_of(app.items.begin(), app.items.end(), [&](auto& item) {
+               return hangs(item.faults);
+           });
+}
 
 json appCommand(SoakWorld& w) {
     std::string bundle;
@@ -207,9 +225,15 @@ const std::vector<SoakAction>& soakActions() {
          [](SoakWorld& w) -> std::optional<json> {
              if (w.bundles.empty())
                  return std::nullopt;
-             std::size_t i = w.below(w.bundles.size());
-             std::string bundle = w.bundles[i];
-             w.bundles.erase(w.bundles.begin() + std::ptrdiff_t(i));
+             // As often as not the one that hangs, as a person quits it.
+             std::vector<std::string> slow;
+             for (const auto& app : w.desktop.simWorkspace().apps()) {
+                 if (app->running && app->bundle && answersSlowly(*app) &&
+                     std::find(w.bundles.begin(), w.bundles.end(), *app->bundle) != w.bundles.end())
+                     slow.push_back(*app->bundle);
+             }
+             std::string bundle = !slow.empty() && w.chance(0.5) ? w.any(slow) : w.any(w.bundles);
+             std::erase(w.bundles, bundle);
              json c = {{"do", "quit"}, {"bundle", bundle}};
              // Now and then in the middle of whatever the program does then.
              if (w.chance(0.4))
@@ -223,11 +247,14 @@ const std::vector<SoakAction>& soakActions() {
              std::string id = "w" + std::to_string(++w.windowsMade);
              w.windows.push_back(id);
              json at = w.point();
-             static const std::vector<int> layers{0, 3, 101};
+             static const std::vector<int> layers{0, 3, popUpMenuLevel};
+             int layer = w.any(layers);
+             if (layer == popUpMenuLevel)
+                 w.popups.push_back({id, 2 + int(w.below(8))});
              return json{{"do", "window"},
                          {"id", id},
                          {"pid", 100 + int(w.below(5))},
-                         {"layer", w.any(layers)},
+                         {"layer", layer},
                          {"frame", {at[0], at[1], 40 + w.below(400), 20 + w.below(300)}}};
          }},
         {"closeWindow", 2,
@@ -236,6 +263,7 @@ const std::vector<SoakAction>& soakActions() {
                  return std::nullopt;
              std::string id = w.windows.back();
              w.windows.pop_back();
+             std::erase_if(w.popups, [&](auto& p) { return p.id == id; });
              return json{{"do", "closeWindow"}, {"id", id}};
          }},
         {"permissions", 2,
@@ -333,6 +361,41 @@ const std::vector<SoakAction>& soakActions() {
          [](SoakWorld& w) -> std::optional<json> {
              static const std::vector<double> layouts{0, 0.1, 0.1, 0.5, 1.5};
              return json{{"do", "latency"}, {"layout", w.any(layouts)}};
+         }},
+        {"put Sipo's items back", 3,
+         // A person who has dragged the chevron left of the line (and been
+         // told so) drags the line back left of it.
+         [](SoakWorld& w) -> std::optional<json> {
+             auto delegate =
+                 std::dynamic_pointer_cast<AppDelegate>(w.desktop.application().delegate());
+             if (!delegate || !delegate->bar || delegate->bar->orderIsSafe())
+                 return std::nullopt;
+             std::string reason;
+             auto line = w.runner.target("line", reason);
+             auto toggle = w.runner.target("toggle", reason);
+             if (!line || !toggle)
+                 return std::nullopt;
+             Point from = w.desktop.toWindowServer(Point{line->first, line->second});
+             Point to = w.desktop.toWindowServer(
+                 Point{toggle->first - Bar::toggleLength / 2 - 2, toggle->second});
+             return json{{"do", "cmdDrag"},
+                         {"from", json::array({std::round(from.x), std::round(from.y)})},
+                         {"to", json::array({std::round(to.x), std::round(to.y)})}};
+         }},
+        {"read the drawer", 2,
+         // Opens it, rests the pointer on it and reads for a while: the
+         // drawer stays open as long as a person needs.
+         [](SoakWorld& w) -> std::optional<json> {
+             std::string reason;
+             auto centre = w.runner.target("toggle", reason);
+             if (!centre)
+                 return std::nullopt;
+             w.reading = 4;
+             Point at = w.desktop.toWindowServer(Point{centre->first, centre->second});
+             return json{{"do", "click"},
+                         {"on", json::array({std::round(at.x), std::round(at.y)})},
+                         {"button", "left"},
+                         {"mods", json::array()}};
          }},
         {"fault", 2,
          [](SoakWorld& w) -> std::optional<json> {
@@ -449,23 +512,10 @@ bool changesItems(const std::string& command, bool settingsWindowOpen) {
 // Reading the items costs no time and quits nothing: no application hangs or
 // answers slowly. Only then may a check read them without changing the run.
 bool discoveryIsFree(SoakCheck& c) {
-    if (c.discoveryTampered)
-        return false;
-    auto hangs = [](const sim::AXFaults& faults) {
-        return std::any_of(faults.begin(), faults.end(), [](auto& f) { return f.second.hangs; });
-    };
-    for (const auto& app : c.desktop.simWorkspace().apps()) {
-        if (!app->running)
-            continue;
-        if (app->requestTime > Duration::zero() || app->extras == sim::ExtrasAnswer::hang ||
-            hangs(app->faults))
-            return false;
-        for (const sim::AppItem& item : app->items) {
-            if (hangs(item.faults))
-                return false;
-        }
-    }
-    return true;
+    const auto& apps = c.desktop.simWorkspace().apps();
+    return !c.discoveryTampered && std::none_of(apps.begin(), apps.end(), [](const auto& app) {
+        return app->running && answersSlowly(*app);
+    });
 }
 
 std::string idsOf(const std::vector<MenuItem>& items) {
@@ -759,10 +809,42 @@ SoakResult runWith(const std::string& preset, std::uint64_t seed, SoakDriver::Ne
     return result;
 }
 
+// The pointer onto the open drawer's card, then a few waits.
+json readDrawer(SoakWorld& w, const std::shared_ptr<AppDelegate>& delegate) {
+    Drawer* drawer = delegate && delegate->bar ? delegate->bar->drawer.get() : nullptr;
+    if (--w.reading == 2 && drawer && drawer->hasPanel() && drawer->panel()->isVisible()) {
+        Rect card = drawer->panel()->frame();
+        Point centre = w.desktop.toWindowServer(Point{card.midX(), card.midY()});
+        return json{{"do", "move"},
+                    {"to", json::array({std::round(centre.x), std::round(centre.y)})}};
+    }
+    return json{{"do", "wait"}, {"s", std::round(w.uniform(2.5, 5) * 100) / 100}};
+}
+
+// Another application's pop-up menu stays open a few steps only, as a person
+// chooses from it or clicks it away; one left open for good would hold the
+// bar unfolded for good.
+std::optional<json> closeExpiredPopup(SoakWorld& w) {
+    for (SoakWorld::Popup& popup : w.popups)
+        --popup.stepsLeft;
+    auto expired = std::find_if(w.popups.begin(), w.popups.end(),
+                                [](const SoakWorld::Popup& p) { return p.stepsLeft <= 0; });
+    if (expired == w.popups.end())
+        return std::nullopt;
+    std::string id = expired->id;
+    w.popups.erase(expired);
+    std::erase(w.windows, id);
+    return json{{"do", "closeWindow"}, {"id", id}};
+}
+
 std::optional<json> drawAction(SoakWorld& w) {
+    auto delegate = std::dynamic_pointer_cast<AppDelegate>(w.desktop.application().delegate());
+    if (w.reading > 0)
+        return readDrawer(w, delegate);
+    if (auto close = closeExpiredPopup(w))
+        return close;
     // The settings window's demonstration plays while it is open and costs a
     // run most of its time: a person reads it for a few steps, then closes it.
-    auto delegate = std::dynamic_pointer_cast<AppDelegate>(w.desktop.application().delegate());
     if (delegate && delegate->window) {
         if (w.chance(0.3))
             return json{{"do", "settings"}, {"action", w.chance(0.5) ? "close" : "done"}};
