@@ -498,13 +498,14 @@ struct SoakInvariant {
 // longest latency, the peek's pause between refreshes and the slowest capture.
 constexpr Duration drawerSettle = std::chrono::seconds{8};
 
-// Commands that may change the items, where they stand or which count as
-// hidden: what the open drawer shows needs time to catch up with them. A
-// click or a key in the settings window may turn the always-hidden area on.
+// Commands that may change the items, where they stand, which count as
+// hidden or whether they can be read at all: what the open drawer shows needs
+// time to catch up with them. A click or a key in the settings window may turn
+// the always-hidden area on.
 bool changesItems(const std::string& command, bool settingsWindowOpen) {
-    static const std::set<std::string> changing{"app",      "quit",     "item",    "cmdDrag",
-                                                "defaults", "settings", "latency", "reopen",
-                                                "menu",     "fault"};
+    static const std::set<std::string> changing{"app",      "quit",     "item",       "cmdDrag",
+                                                "defaults", "settings", "latency",    "reopen",
+                                                "menu",     "fault",    "permissions"};
     return changing.contains(command) ||
            (settingsWindowOpen && (command == "click" || command == "key"));
 }
