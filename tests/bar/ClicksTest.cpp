@@ -136,6 +136,15 @@ class CollapseTest : public ClicksTest {
         bar().set(State::expanded);
     }
     void pointerAt(Point p) { desktop().simEvents().mouseMoved(p); }
+    // The auto-collapse timer runs out this much later; none: no timer runs.
+    void expectCollapseIn(std::optional<Duration> in) {
+        if (!in) {
+            EXPECT_FALSE(bar().timer && bar().timer->isValid());
+            return;
+        }
+        ASSERT_TRUE(bar().timer && bar().timer->isValid());
+        EXPECT_EQ(untilFires(bar().timer), *in);
+    }
 };
 
 TEST_F(CollapseTest, TheDelayIsReadAfreshAtEachUnfold) {
@@ -153,12 +162,7 @@ TEST_F(CollapseTest, TheDelayIsReadAfreshAtEachUnfold) {
         defaults().setObject(c.delay, Settings::delayKey);
         runUntilIdle();
         unfold();
-        if (!c.timer) {
-            EXPECT_FALSE(bar().timer && bar().timer->isValid());
-            continue;
-        }
-        ASSERT_TRUE(bar().timer && bar().timer->isValid());
-        EXPECT_EQ(untilFires(bar().timer), *c.timer);
+        expectCollapseIn(c.timer);
     }
 }
 
@@ -185,18 +189,13 @@ TEST_F(CollapseTest, ANewDelayCountsFromNow) {
         defaults().setObject(c.after, Settings::delayKey);
         defaults().setObject(false, Settings::clickAwayKey);
         runUntilIdle();
-        if (!c.timer) {
-            EXPECT_FALSE(bar().timer && bar().timer->isValid());
-            continue;
-        }
-        ASSERT_TRUE(bar().timer && bar().timer->isValid());
-        EXPECT_EQ(untilFires(bar().timer), *c.timer);
+        expectCollapseIn(c.timer);
     }
     // Folded, the bar starts no timer.
     bar().set(State::collapsed);
     defaults().setObject(10, Settings::delayKey);
     runUntilIdle();
-    EXPECT_FALSE(bar().timer && bar().timer->isValid());
+    expectCollapseIn(std::nullopt);
 }
 
 TEST_F(CollapseTest, FoldsAfterTheDelay) {
