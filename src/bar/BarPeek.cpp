@@ -44,8 +44,11 @@ bool settled(const Bar& bar) {
     return lineFolded(bar) && platform().loop().now() - bar.peekEnded >= peekGap;
 }
 
-bool drawerOverFoldedBar(const Bar& bar) {
-    return bar.drawer->model->shown.peek() && bar.state == State::collapsed;
+// The drawer as this peek's opening left it: a peek that started for an
+// opening since closed must not serve the next one, which may show more.
+bool drawerOverFoldedBar(const Bar& bar, std::uint64_t opening) {
+    return bar.drawer->model->shown.peek() && bar.drawer->opening() == opening &&
+           bar.state == State::collapsed;
 }
 
 void takeCoverDown(const Bar& bar) {
@@ -57,11 +60,13 @@ void takeCoverDown(const Bar& bar) {
 
 Task Bar::startPeek(std::weak_ptr<Bar> weak, State target, Screen screen) {
     Platform& p = platform();
+    std::uint64_t opening = 0;
     {
         auto bar = weak.lock();
         if (!bar || !p.windowServer().CGPreflightScreenCaptureAccess() || bar->peek ||
             bar->state != State::collapsed)
             co_return;
+        opening = bar->drawer->opening();
     }
     for (int pass = 0; pass < settlePasses; ++pass) {
         auto bar = weak.lock();
@@ -77,7 +82,7 @@ Task Bar::startPeek(std::weak_ptr<Bar> weak, State target, Screen screen) {
     TimePoint ended;
     {
         auto bar = weak.lock();
-        if (!bar || bar->peek || !drawerOverFoldedBar(*bar) || !lineFolded(*bar))
+        if (!bar || bar->peek || !drawerOverFoldedBar(*bar, opening) || !lineFolded(*bar))
             co_return;
         height = menuBarHeight(screen, p.statusBar().thickness());
         width = windowOf(bar->line)->frame().maxX() - screen.frame.minX();
@@ -87,7 +92,7 @@ Task Bar::startPeek(std::weak_ptr<Bar> weak, State target, Screen screen) {
         co_return;
     {
         auto bar = weak.lock();
-        if (!bar || !drawerOverFoldedBar(*bar))
+        if (!bar || !drawerOverFoldedBar(*bar, opening))
             co_return;
         bar->cover->show(picture,
                          Rect(screen.frame.minX(), screen.frame.maxY() - height, width, height));
@@ -97,7 +102,7 @@ Task Bar::startPeek(std::weak_ptr<Bar> weak, State target, Screen screen) {
         auto bar = weak.lock();
         if (!bar)
             co_return;
-        if (!drawerOverFoldedBar(*bar)) {
+        if (!drawerOverFoldedBar(*bar, opening)) {
             takeCoverDown(*bar);
             co_return;
         }

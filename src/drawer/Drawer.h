@@ -68,6 +68,8 @@ class Drawer : public std::enable_shared_from_this<Drawer> {
     ui::HostingView& hostingView();
 
     void show(std::vector<MenuItem> items, Rect anchor, const Screen& screen);
+    // Counts the calls of `show`: which opening the drawer is in now.
+    std::uint64_t opening() const { return openings_; }
     void update(std::optional<std::vector<MenuItem>> items, std::map<std::string, ImageRef> images);
     void hide();
 

@@ -176,6 +176,19 @@ TEST_F(PeekTest, AnOptionClickPeeksWithTheAlwaysHiddenItems) {
     EXPECT_EQ(ids(drawer().model->items.get()), (std::vector<std::string>{leaf, heart, weather}));
 }
 
+// The peek of a plain opening closed before it came up does not serve the
+// option-click that follows: that one's drawer keeps the always-hidden items.
+TEST_F(PeekTest, AnOptionClickRightAfterAClosedOpeningPeeksWithTheAlwaysHiddenItems) {
+    defaults().setObject(0, Settings::delayKey);
+    click(bar().toggle);
+    advance(10ms);
+    drawer().hide();
+    click(bar().toggle, Button::left, NSEventModifierFlagOption);
+    advance(1s + firstPictures);
+    EXPECT_EQ(bar().peek, State::all);
+    EXPECT_EQ(ids(drawer().model->items.get()), (std::vector<std::string>{leaf, heart, weather}));
+}
+
 TEST_F(PeekTest, NoPeekOverAnUnfoldedBarOrWithoutThePermission) {
     bar().set(State::expanded);
     int before = screenshots();
