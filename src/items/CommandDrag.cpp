@@ -22,6 +22,7 @@ namespace sipo {
 namespace {
 
 constexpr int dragSteps = 16;
+constexpr Duration releaseRetry = std::chrono::milliseconds{100};
 
 // The gestures under way and the tasks waiting for them to end.
 struct Gestures {
@@ -49,11 +50,37 @@ Async<void> wait(int milliseconds) {
     co_await sleep(std::chrono::milliseconds{milliseconds});
 }
 
-void post(const CGEventRef& event, CGEventFlags flags) {
+// False when the event could not be made.
+bool post(const CGEventRef& event, CGEventFlags flags) {
     if (!event)
-        return;
+        return false;
     CGEventSetFlags(event, flags);
     platform().windowServer().CGEventPost(kCGHIDEventTap, event);
+    return true;
+}
+
+// Until they are posted, the button and Command stay down for the whole
+// system: a release that cannot be made now is tried again until it can, by
+// a task of its own, so that the gesture itself still ends. A late mouse-up
+// moves the pointer again; it goes back once more.
+Task releaseWhenPossible(CGEventSourceRef source, Point at, bool button, bool command,
+                         std::optional<Point> pointer) {
+    WindowServer& server = platform().windowServer();
+    while (true) {
+        if (button) {
+            CGEventFlags flags = command ? kCGEventFlagMaskCommand : 0;
+            button = !post(
+                server.CGEventCreateMouseEvent(source, kCGEventLeftMouseUp, at, kCGMouseButtonLeft),
+                flags);
+        }
+        if (!button && command)
+            command = !post(server.CGEventCreateKeyboardEvent(source, kVK_Command, false), 0);
+        if (!button && !command)
+            break;
+        co_await sleep(releaseRetry);
+    }
+    if (pointer)
+        server.CGWarpMouseCursorPosition(*pointer);
 }
 
 }  // namespace
@@ -75,14 +102,15 @@ Async<void> Items::commandDrag(Point from, Point to) {
         pointer = CGEventGetLocation(here);
 
     auto mouse = [&](CGEventType type, Point at) {
-        post(server.CGEventCreateMouseEvent(source, type, at, kCGMouseButtonLeft),
-             kCGEventFlagMaskCommand);
+        return post(server.CGEventCreateMouseEvent(source, type, at, kCGMouseButtonLeft),
+                    kCGEventFlagMaskCommand);
     };
 
-    post(server.CGEventCreateKeyboardEvent(source, kVK_Command, true), kCGEventFlagMaskCommand);
+    bool commandDown =
+        post(server.CGEventCreateKeyboardEvent(source, kVK_Command, true), kCGEventFlagMaskCommand);
     mouse(kCGEventMouseMoved, from);
     co_await wait(40);
-    mouse(kCGEventLeftMouseDown, from);
+    bool buttonDown = mouse(kCGEventLeftMouseDown, from);
     co_await wait(120);
     for (int k = 1; k <= dragSteps; ++k) {
         // Only x moves: the item slides along the bar at the height it was
@@ -91,9 +119,12 @@ Async<void> Items::commandDrag(Point from, Point to) {
         co_await sleep(std::chrono::milliseconds{14});
     }
     co_await wait(80);
-    mouse(kCGEventLeftMouseUp, to);
+    bool buttonUp = !buttonDown || mouse(kCGEventLeftMouseUp, to);
     co_await wait(40);
-    post(server.CGEventCreateKeyboardEvent(source, kVK_Command, false), 0);
+    bool commandUp =
+        !commandDown || post(server.CGEventCreateKeyboardEvent(source, kVK_Command, false), 0);
+    if (!buttonUp || !commandUp)
+        releaseWhenPossible(source, to, !buttonUp, !commandUp, pointer);
 
     if (pointer)
         server.CGWarpMouseCursorPosition(*pointer);

@@ -97,6 +97,27 @@ TEST_F(CommandDragTest, EventsThatCannotBeMadeAreSkipped) {
     EXPECT_EQ(loop().liveTaskCount(), 0u);
 }
 
+// Events that cannot be made from the middle of the gesture on: the button
+// and Command come up as soon as they can be made again, in that order.
+TEST_F(CommandDragTest, AReleaseThatCannotBeMadeIsMadeOnceItCan) {
+    desktop().simEvents().warp(desktop().toGlobal(Point{700, 400}));
+    drag({100, 12}, {20, 12});
+    advance(0.3);  // dragging
+    desktop().simWindowServer().failEventCreation = true;
+    advance(5);
+    EXPECT_EQ(loop().liveTaskCount(), 1u) << "the gesture has ended, its release waits";
+    EXPECT_NE(desktop().simEvents().modifierFlags() & NSEventModifierFlagCommand, 0u);
+    desktop().simWindowServer().failEventCreation = false;
+    advance(0.1);
+    ASSERT_GE(posted().size(), 2u);
+    EXPECT_EQ(posted()[posted().size() - 2].type, kCGEventLeftMouseUp);
+    EXPECT_EQ(posted().back().type, kCGEventKeyUp);
+    EXPECT_EQ(desktop().simEvents().modifierFlags() & NSEventModifierFlagCommand, 0u);
+    EXPECT_EQ(desktop().simEvents().pressedMouseButtons(), 0u);
+    EXPECT_EQ(pointer(), (Point{700, 400}));
+    EXPECT_EQ(loop().liveTaskCount(), 0u);
+}
+
 TEST_F(CommandDragTest, MovesAnItemLeftOfTheLine) {
     defaults().setObject(false, Settings::autoPackKey);
     start();

@@ -567,14 +567,16 @@ const std::vector<SoakInvariant>& soakInvariants() {
          }},
         {"Command is not left held by synthetic events",
          // A drag holds it for a moment; two seconds are far beyond one. A
-         // wait may end in the middle of a drag that began during it.
+         // wait may end in the middle of a drag that began during it. While
+         // no event can be made, nothing can release it.
          [](SoakCheck& c) -> std::optional<std::string> {
              if (c.command["do"] != "wait" || c.command["s"].get<double>() < 2)
                  return std::nullopt;
              bool held = c.desktop.simEvents().modifierFlags() & NSEventModifierFlagCommand;
              bool dragging = c.drags.inFlight &&
                              c.desktop.loop().now() - c.drags.began < std::chrono::seconds(2);
-             if (held && !c.personHoldsCommand && !dragging)
+             bool unmakeable = c.desktop.simWindowServer().failEventCreation;
+             if (held && !c.personHoldsCommand && !dragging && !unmakeable)
                  return "Command is still held";
              return std::nullopt;
          }},
