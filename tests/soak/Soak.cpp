@@ -46,6 +46,16 @@ constexpr std::size_t installedApps = 60;
 constexpr std::size_t mostWindows = 8;
 constexpr int popUpMenuLevel = 101;
 
+// The program's delegate, none before the start and after quitting.
+std::shared_ptr<AppDelegate> programDelegate(sim::Desktop& desktop) {
+    return std::dynamic_pointer_cast<AppDelegate>(desktop.application().delegate());
+}
+
+// A point as the script's commands take it.
+json scriptPoint(Point windowServer) {
+    return json::array({std::round(windowServer.x), std::round(windowServer.y)});
+}
+
 // What the actions know of the run so far, and the dice they throw.
 struct SoakWorld {
     SoakWorld(sim::Desktop& d, sim::ScriptRunner& r, std::uint64_t seed)
@@ -76,6 +86,15 @@ struct SoakWorld {
         return from[below(from.size())];
     }
 
+    // The middle of one of Sipo's items on screen, in window-server space.
+    std::optional<Point> centreOf(const std::string& item) {
+        std::string reason;
+        auto centre = runner.target(item, reason);
+        if (!centre)
+            return std::nullopt;
+        return desktop.toWindowServer(Point{centre->first, centre->second});
+    }
+
     // Somewhere a person would click: mostly the menu bar and just under it
     // (Sipo's items, other items, the drawer), now and then anywhere.
     json point() {
@@ -85,11 +104,9 @@ struct SoakWorld {
                    : chance(0.6) ? uniform(37, 140)
                                  : uniform(0, screen.frame.height());
         if (chance(0.3)) {
-            std::string reason;
-            if (auto centre = runner.target("toggle", reason)) {
-                auto ws = desktop.toWindowServer(Point{centre->first, centre->second});
-                x = ws.x;
-                y = ws.y;
+            if (auto toggle = centreOf("toggle")) {
+                x = toggle->x;
+                y = toggle->y;
             }
         }
         // A release over the open menu's quitting entry would end the run.
@@ -99,7 +116,7 @@ struct SoakWorld {
             if (entry && open->items[*entry].keyEquivalent == "q")
                 y += 60;
         }
-        return json::array({std::round(x), std::round(y)});
+        return scriptPoint(Point{x, y});
     }
     json modifiers() {
         json mods = json::array();
@@ -366,34 +383,26 @@ const std::vector<SoakAction>& soakActions() {
          // A person who has dragged the chevron left of the line (and been
          // told so) drags the line back left of it.
          [](SoakWorld& w) -> std::optional<json> {
-             auto delegate =
-                 std::dynamic_pointer_cast<AppDelegate>(w.desktop.application().delegate());
+             auto delegate = programDelegate(w.desktop);
              if (!delegate || !delegate->bar || delegate->bar->orderIsSafe())
                  return std::nullopt;
-             std::string reason;
-             auto line = w.runner.target("line", reason);
-             auto toggle = w.runner.target("toggle", reason);
+             auto line = w.centreOf("line");
+             auto toggle = w.centreOf("toggle");
              if (!line || !toggle)
                  return std::nullopt;
-             Point from = w.desktop.toWindowServer(Point{line->first, line->second});
-             Point to = w.desktop.toWindowServer(
-                 Point{toggle->first - Bar::toggleLength / 2 - 2, toggle->second});
-             return json{{"do", "cmdDrag"},
-                         {"from", json::array({std::round(from.x), std::round(from.y)})},
-                         {"to", json::array({std::round(to.x), std::round(to.y)})}};
+             Point to{toggle->x - Bar::toggleLength / 2 - 2, toggle->y};
+             return json{{"do", "cmdDrag"}, {"from", scriptPoint(*line)}, {"to", scriptPoint(to)}};
          }},
         {"read the drawer", 2,
          // Opens it, rests the pointer on it and reads for a while: the
          // drawer stays open as long as a person needs.
          [](SoakWorld& w) -> std::optional<json> {
-             std::string reason;
-             auto centre = w.runner.target("toggle", reason);
-             if (!centre)
+             auto toggle = w.centreOf("toggle");
+             if (!toggle)
                  return std::nullopt;
              w.reading = 4;
-             Point at = w.desktop.toWindowServer(Point{centre->first, centre->second});
              return json{{"do", "click"},
-                         {"on", json::array({std::round(at.x), std::round(at.y)})},
+                         {"on", scriptPoint(*toggle)},
                          {"button", "left"},
                          {"mods", json::array()}};
          }},
@@ -652,7 +661,6 @@ long residentKb() {
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// The program's input for the run: each turn of its loop takes one step.
 // What a run measures and keeps besides the invariants.
 struct RunRecord {
     std::size_t memoryStep = 0;  // whose resident memory is the baseline
@@ -660,6 +668,7 @@ struct RunRecord {
     bool keepCommands = true;
 };
 
+// The program's input for the run: each turn of its loop takes one step.
 class SoakDriver : public InputSource {
   public:
     using Next = std::function<std::optional<json>(SoakWorld&, std::size_t step)>;
@@ -724,8 +733,7 @@ class SoakDriver : public InputSource {
     // already gone) fails as it would in a script; that is no finding.
     void execute(const json& c) {
         std::string name = c["do"];
-        auto delegate =
-            std::dynamic_pointer_cast<AppDelegate>(world_.desktop.application().delegate());
+        auto delegate = programDelegate(world_.desktop);
         if (changesItems(name, delegate && delegate->window)) {
             TimePoint now = world_.desktop.loop().now();
             disturbed_ = std::max(disturbed_, later(now, fromSeconds(c.value("after", 0.0))));
@@ -747,8 +755,7 @@ class SoakDriver : public InputSource {
     }
 
     void check(const json& c, std::size_t step) {
-        auto delegate =
-            std::dynamic_pointer_cast<AppDelegate>(world_.desktop.application().delegate());
+        auto delegate = programDelegate(world_.desktop);
         if (c["do"] == "keys") {
             const json& held = c["held"];
             personHoldsCommand_ = std::find(held.begin(), held.end(), "command") != held.end();
@@ -817,9 +824,8 @@ json readDrawer(SoakWorld& w, const std::shared_ptr<AppDelegate>& delegate) {
     Drawer* drawer = delegate && delegate->bar ? delegate->bar->drawer.get() : nullptr;
     if (--w.reading == 2 && drawer && drawer->hasPanel() && drawer->panel()->isVisible()) {
         Rect card = drawer->panel()->frame();
-        Point centre = w.desktop.toWindowServer(Point{card.midX(), card.midY()});
         return json{{"do", "move"},
-                    {"to", json::array({std::round(centre.x), std::round(centre.y)})}};
+                    {"to", scriptPoint(w.desktop.toWindowServer(Point{card.midX(), card.midY()}))}};
     }
     return json{{"do", "wait"}, {"s", std::round(w.uniform(2.5, 5) * 100) / 100}};
 }
@@ -841,7 +847,7 @@ std::optional<json> closeExpiredPopup(SoakWorld& w) {
 }
 
 std::optional<json> drawAction(SoakWorld& w) {
-    auto delegate = std::dynamic_pointer_cast<AppDelegate>(w.desktop.application().delegate());
+    auto delegate = programDelegate(w.desktop);
     if (w.reading > 0)
         return readDrawer(w, delegate);
     if (auto close = closeExpiredPopup(w))
